@@ -1,0 +1,17 @@
+// date_conversion.cpp -- DTSToDate without the records.
+#include "conversions/date_conversion.h"
+
+#include "conversions/day_number.h"
+#include "conversions/decimal.h"
+#include "conversions/scan_pattern.h"
+
+std::int32_t DateTextToDayNumber(const char* text) {
+  ScanField fields[3];  // year, month, day; empty converts to 0
+  ScanPattern<"%4s/%2s/%2s">(text, fields);
+  // Four and two characters keep the year in [-999, 9999]; a negative month
+  // or day wraps above 12 or 31 and fails validation as the negative would.
+  const auto year = static_cast<std::int16_t>(DecimalToInt(fields[0].text));
+  const auto month = static_cast<std::uint16_t>(DecimalToInt(fields[1].text));
+  const auto day = static_cast<std::uint16_t>(DecimalToInt(fields[2].text));
+  return DateToDayNumber(year, month, day);
+}

@@ -1,0 +1,83 @@
+// catalogue_reader.cpp -- walk the definitions table and the two text lists.
+#include "host/catalogue_reader.h"
+
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+const void* AddressAt(const void* table, std::size_t index) {
+  return reinterpret_cast<const void*>(
+      static_cast<std::uintptr_t>(ReadU32(table, index * sizeof(std::uint32_t))));
+}
+
+// The texts of a list closed by a 0 address.
+std::vector<std::string> ReadTextList(const void* list) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0;; ++i) {
+    const auto* text = static_cast<const char*>(AddressAt(list, i));
+    if (text == nullptr) return texts;
+    texts.emplace_back(text);
+  }
+}
+
+const void* TableFrom(const LoadedLibrary& library, const char* getter_name) {
+  auto getter = reinterpret_cast<TableGetter>(library.Find(getter_name));
+  return getter == nullptr ? nullptr : DescribedTable(getter());
+}
+
+}  // namespace
+
+const void* DescribedTable(const void* descriptor) {
+  if (descriptor == nullptr) return nullptr;
+  std::uint16_t size;
+  std::memcpy(&size, descriptor, sizeof size);
+  if (size != 6) return nullptr;
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ReadU32(descriptor, 2)));
+}
+
+bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>* functions,
+                   std::string* error) {
+  const void* definitions = TableFrom(library, "UFGetFunctionDefStrings");
+  const void* templates = TableFrom(library, "UFGetFunctionTemplates");
+  const void* examples = TableFrom(library, "UFGetFunctionExamples");
+  if (definitions == nullptr || templates == nullptr || examples == nullptr) {
+    *error = "the library's catalogue is missing or malformed";
+    return false;
+  }
+  const std::vector<std::string> template_texts = ReadTextList(templates);
+  const std::vector<std::string> example_texts = ReadTextList(examples);
+  functions->clear();
+  // Each definition is 12 bytes: signature, entry point, reserved.
+  for (std::size_t i = 0;; ++i) {
+    const auto* signature = static_cast<const char*>(AddressAt(definitions, 3 * i));
+    if (signature == nullptr) break;
+    CatalogueFunction function;
+    function.signature = signature;
+    const std::size_t first_space = function.signature.find(' ');
+    const std::size_t second_space = function.signature.find(' ', first_space + 1);
+    if (first_space == std::string::npos || !ResultKindOf(function.signature, &function.kind)) {
+      *error = "unknown result kind in signature \"" + function.signature + "\"";
+      return false;
+    }
+    function.name = function.signature.substr(first_space + 1, second_space - first_space - 1);
+    function.entry = reinterpret_cast<EntryPoint>(const_cast<void*>(AddressAt(definitions, 3 * i + 1)));
+    if (i < template_texts.size()) function.template_text = template_texts[i];
+    if (i < example_texts.size()) function.example = example_texts[i];
+    functions->push_back(function);
+  }
+  return true;
+}
+
+std::string ErrorText(const LoadedLibrary& library, std::int32_t status) {
+  auto recovery = reinterpret_cast<ErrorRecovery>(library.Find("UFErrorRecovery"));
+  if (recovery == nullptr) return "error " + std::to_string(status);
+  unsigned char error_block[8] = {};
+  const auto number = static_cast<std::uint16_t>(status);
+  std::memcpy(error_block + 2, &number, sizeof number);
+  const char* text = recovery(error_block, 0);
+  return text == nullptr ? "error " + std::to_string(status) : text;
+}
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// catalogue_reader.h -- what the host learns from the library's catalogue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host_call.h"
+#include "host/loaded_library.h"
+
+namespace host {
+
+// One function as the catalogue gives it.
+struct CatalogueFunction {
+  std::string signature;  // "Date DTSToDate (String)"
+  std::string name;       // "DTSToDate": the second word of the signature
+  ResultKind kind = ResultKind::Date;
+  EntryPoint entry = nullptr;
+  std::string template_text;
+  std::string example;  // as stored, opening with a TAB
+};
+
+using TableGetter = const void*(DTS_CALL*)();
+using ErrorRecovery = const char*(DTS_CALL*)(const void* error_block, std::uint32_t unused);
+
+// The address of the table that a descriptor names, after checking that the
+// descriptor opens with its own size, 6; nullptr otherwise.
+const void* DescribedTable(const void* descriptor);
+
+// Reads the definitions, templates and examples. On failure returns false
+// and says why in `error`.
+bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>* functions,
+                   std::string* error);
+
+// The library's message for `status`, through UFErrorRecovery.
+std::string ErrorText(const LoadedLibrary& library, std::int32_t status);
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// find_parameter.cpp -- walk the host's singly linked parameter list.
+#include "interface/find_parameter.h"
+
+ParamEntry* FindParameter(const CallBlock* block, std::uint16_t position) {
+  ParamEntry* entry = records::ReadAt<ParamEntry*>(block, records::kFirstParameter);
+  for (std::uint16_t step = 1; step < position; ++step) {
+    if (entry == nullptr) return nullptr;
+    entry = records::NextParameter(entry);
+  }
+  return entry;
+}
+
+const char* FirstParameterText(const CallBlock* block) {
+  // A host that passes no block, or a parameter without text, would
+  // otherwise make us read through address 0 inside its process.
+  if (block == nullptr) return nullptr;
+  const ParamEntry* entry = FindParameter(block, 1);
+  if (entry == nullptr) return nullptr;
+  return records::ParameterText(entry);
+}

@@ -1,0 +1,24 @@
+// library.h -- the built library, loaded once for a test program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "host/host_call.h"
+#include "host/loaded_library.h"
+
+// The library beside the test program; the test fails if it cannot be loaded.
+inline const LoadedLibrary& Library() {
+  static const LoadedLibrary library(DefaultLibraryPath());
+  EXPECT_TRUE(library.ok()) << library.error();
+  return library;
+}
+
+// An export by plain name; fails the test when it is missing.
+template <typename Function>
+Function Export(const char* name) {
+  void* address = Library().Find(name);
+  EXPECT_NE(address, nullptr) << "no export " << name;
+  return reinterpret_cast<Function>(address);
+}
+
+inline host::EntryPoint EntryPointNamed(const char* name) { return Export<host::EntryPoint>(name); }

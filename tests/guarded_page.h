@@ -1,0 +1,62 @@
+// guarded_page.h -- memory that ends right before a page the process may not touch.
+//
+// Text or a buffer placed at the end of the usable page makes any access past
+// its last byte fault at once, instead of reading or writing unnoticed.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+class GuardedPage {
+ public:
+  GuardedPage() {
+#if defined(_WIN32)
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    page_ = info.dwPageSize;
+    base_ = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    protected_ = base_ != nullptr && VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
+#else
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* map = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = map == MAP_FAILED ? nullptr : static_cast<unsigned char*>(map);
+    protected_ = base_ != nullptr && mprotect(base_ + page_, page_, PROT_NONE) == 0;
+#endif
+  }
+  ~GuardedPage() {
+#if defined(_WIN32)
+    if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+#else
+    if (base_ != nullptr) munmap(base_, 2 * page_);
+#endif
+  }
+  GuardedPage(const GuardedPage&) = delete;
+  GuardedPage& operator=(const GuardedPage&) = delete;
+
+  bool ok() const { return protected_; }
+
+  // `size` writable bytes whose last byte is the last one before the guard.
+  unsigned char* LastBytes(std::size_t size) { return base_ + page_ - size; }
+
+  // A copy of `text`, its NUL the last byte before the guard.
+  const char* PlaceText(const char* text) {
+    const std::size_t size = std::strlen(text) + 1;
+    unsigned char* place = LastBytes(size);
+    std::memcpy(place, text, size);
+    return reinterpret_cast<const char*>(place);
+  }
+
+ private:
+  unsigned char* base_ = nullptr;
+  std::size_t page_ = 0;
+  bool protected_ = false;
+};

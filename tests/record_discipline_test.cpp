@@ -1,0 +1,126 @@
+// record_discipline_test.cpp -- the entry points write their slot and nothing else.
+#include <cstring>
+#include <string>
+
+#include "tests/guarded_page.h"
+#include "tests/library.h"
+
+namespace {
+
+using host::ResultKind;
+
+constexpr unsigned char kBlockFill = 0xA5;
+constexpr unsigned char kEntryFill = 0x5A;
+constexpr char kBufferFill = '#';
+
+// Host records whose every byte not named by the layout holds a fill pattern.
+struct FilledRecords {
+  host::CallRecords records;
+  std::string text;
+
+  FilledRecords(const char* value, ResultKind kind) : text(value) {
+    std::memset(records.block, kBlockFill, sizeof records.block);
+    std::memset(records.entry, kEntryFill, sizeof records.entry);
+    std::memset(records.buffer, kBufferFill, sizeof records.buffer);
+    host::LayOut(records, text.c_str(), kind);
+  }
+};
+
+struct EntryCase {
+  const char* name;
+  ResultKind kind;
+};
+constexpr EntryCase kEntryPoints[] = {
+    {"DTSToD", ResultKind::Date},
+    {"DTSToTS", ResultKind::String},
+    {"DTSToS", ResultKind::Number},
+};
+
+TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
+  const char* text = "2000/01/01 12:34:56.78";
+  for (const EntryCase& entry : kEntryPoints) {
+    FilledRecords call(text, entry.kind);
+    const FilledRecords before = call;
+    ASSERT_EQ(EntryPointNamed(entry.name)(call.records.block), host::kNoError) << entry.name;
+
+    // Offsets 2 to 5 for a Date, 2 to 9 for a Number, none for a String.
+    const std::size_t slot_bytes =
+        entry.kind == ResultKind::Date ? 4 : entry.kind == ResultKind::Number ? 8 : 0;
+    for (std::size_t i = 0; i < sizeof call.records.block; ++i) {
+      if (i >= host::kSlotOffset && i < host::kSlotOffset + slot_bytes) continue;
+      EXPECT_EQ(call.records.block[i], before.records.block[i]) << entry.name << " block byte " << i;
+    }
+    EXPECT_EQ(0, std::memcmp(call.records.entry, before.records.entry, sizeof call.records.entry))
+        << entry.name;
+    EXPECT_EQ(call.text, text) << entry.name;
+
+    if (entry.kind == ResultKind::Date) {
+      std::int32_t date;
+      std::memcpy(&date, call.records.block + host::kSlotOffset, sizeof date);
+      EXPECT_EQ(date, 2451544);
+    } else if (entry.kind == ResultKind::Number) {
+      double number;
+      std::memcpy(&number, call.records.block + host::kSlotOffset, sizeof number);
+      EXPECT_EQ(number, 4529678.0);
+    }
+    // Only the String call writes its buffer: the text, its NUL, and nothing past.
+    const std::string written = entry.kind == ResultKind::String ? "12:34:56.78" : "";
+    const std::size_t untouched_from = entry.kind == ResultKind::String ? written.size() + 1 : 0;
+    EXPECT_EQ(std::string(call.records.buffer, written.size()), written);
+    for (std::size_t i = untouched_from; i < sizeof call.records.buffer; ++i)
+      ASSERT_EQ(call.records.buffer[i], kBufferFill) << entry.name << " buffer byte " << i;
+  }
+}
+
+// No first parameter, no text, or no block at all: ParameterMissing, and
+// not one byte of the records changes.
+TEST(RecordDiscipline, ParameterMissingTouchesNothing) {
+  for (const EntryCase& entry : kEntryPoints) {
+    FilledRecords no_entry("2000/01/01 12:34:56.78", entry.kind);
+    host::WriteAddress(no_entry.records.block, host::kFirstEntryOffset, nullptr);
+    FilledRecords no_text("2000/01/01 12:34:56.78", entry.kind);
+    host::WriteAddress(no_text.records.entry, host::kTextOffset, nullptr);
+
+    for (FilledRecords* call : {&no_entry, &no_text}) {
+      const FilledRecords before = *call;
+      EXPECT_EQ(EntryPointNamed(entry.name)(call->records.block), host::kParameterMissing)
+          << entry.name;
+      EXPECT_EQ(0, std::memcmp(&call->records, &before.records, sizeof call->records)) << entry.name;
+    }
+    EXPECT_EQ(EntryPointNamed(entry.name)(nullptr), host::kParameterMissing) << entry.name;
+  }
+}
+
+// Only the first parameter is read: a link to a page that may not be
+// touched must never be followed.
+TEST(RecordDiscipline, LaterParametersAreNeverRead) {
+  GuardedPage page;
+  ASSERT_TRUE(page.ok());
+  const unsigned char* unreadable = page.LastBytes(0);
+  for (const EntryCase& entry : kEntryPoints) {
+    FilledRecords call("2000/01/01 12:34:56.78", entry.kind);
+    host::WriteAddress(call.records.entry, host::kNextEntryOffset, unreadable);
+    EXPECT_EQ(EntryPointNamed(entry.name)(call.records.block), host::kNoError) << entry.name;
+  }
+}
+
+// The records are packed: the block may stand at any address.
+TEST(RecordDiscipline, UnalignedRecordsWork) {
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    alignas(8) unsigned char storage[host::kCallBlockSize + host::kParamEntrySize + 8] = {};
+    unsigned char* block = storage + shift;
+    unsigned char* entry = block + host::kCallBlockSize + 1;
+    const char* text = "1582/10/15 23:59:59.99";
+    host::WriteAddress(block, host::kFirstEntryOffset, entry);
+    host::WriteAddress(entry, host::kNextEntryOffset, nullptr);
+    host::WriteAddress(entry, host::kTextOffset, text);
+    ASSERT_EQ(EntryPointNamed("DTSToD")(block), host::kNoError);
+    EXPECT_EQ(host::ReadU32(block, host::kSlotOffset), 2299160u) << "shift " << shift;
+    ASSERT_EQ(EntryPointNamed("DTSToS")(block), host::kNoError);
+    double number;
+    std::memcpy(&number, block + host::kSlotOffset, sizeof number);
+    EXPECT_EQ(number, 8639999.0) << "shift " << shift;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// stack_balance_test.cpp -- every export removes its own arguments from the stack.
+#include <cstring>
+
+#include "tests/library.h"
+#include "tests/stack_balance.h"
+
+namespace {
+
+extern "C" __attribute__((cdecl, noinline)) std::uint32_t CdeclTwice(std::uint32_t value) {
+  return 2 * value;
+}
+extern "C" __attribute__((stdcall, noinline)) std::uint32_t StdcallTwice(std::uint32_t value) {
+  return 2 * value;
+}
+
+// The measurement itself must tell the two conventions apart.
+TEST(StackBalance, MeasurementTellsCdeclFromStdcall) {
+  const std::uint32_t argument[] = {21};
+  const MeasuredCall cdecl_call = CallMeasuringStack(reinterpret_cast<const void*>(CdeclTwice), argument, 1);
+  const MeasuredCall stdcall_call = CallMeasuringStack(reinterpret_cast<const void*>(StdcallTwice), argument, 1);
+  EXPECT_EQ(cdecl_call.result, 42u);
+  EXPECT_EQ(cdecl_call.imbalance, 4) << "cdecl leaves its argument on the stack";
+  EXPECT_EQ(stdcall_call.result, 42u);
+  EXPECT_EQ(stdcall_call.imbalance, 0);
+}
+
+std::uint32_t Address(const void* pointer) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+TEST(StackBalance, EveryExportLeavesEspAsItWas) {
+  static const char text[] = "2000/01/01 12:34:56.78";
+  host::CallRecords date_call, string_call, number_call;
+  host::LayOut(date_call, text, host::ResultKind::Date);
+  host::LayOut(string_call, text, host::ResultKind::String);
+  host::LayOut(number_call, text, host::ResultKind::Number);
+  unsigned char error_block[8] = {};
+
+  const struct {
+    const char* name;
+    std::uint32_t count;
+    std::uint32_t arguments[2];
+  } exports[] = {
+      {"DTSToD", 1, {Address(date_call.block)}},
+      {"DTSToTS", 1, {Address(string_call.block)}},
+      {"DTSToS", 1, {Address(number_call.block)}},
+      {"UFInitialize", 0, {}},
+      {"UFTerminate", 0, {}},
+      {"UFGetVersion", 0, {}},
+      {"UFGetFunctionDefStrings", 0, {}},
+      {"UFGetFunctionTemplates", 0, {}},
+      {"UFGetFunctionExamples", 0, {}},
+      {"UFErrorRecovery", 2, {Address(error_block), 0x12345678}},
+      {"UFStartJob", 1, {7}},
+      {"UFEndJob", 1, {7}},
+  };
+  for (const auto& e : exports) {
+    const void* function = Library().Find(e.name);
+    ASSERT_NE(function, nullptr) << e.name;
+    for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
+      const MeasuredCall call = CallMeasuringStack(function, e.arguments, e.count, misalign);
+      EXPECT_EQ(call.imbalance, 0) << e.name << " with ESP 16n-" << misalign;
+    }
+  }
+  // The calls did their work, under every alignment.
+  EXPECT_EQ(host::ReadU32(date_call.block, host::kSlotOffset), 2451544u);
+  EXPECT_STREQ(string_call.buffer, "12:34:56.78");
+  double seconds;
+  std::memcpy(&seconds, number_call.block + host::kSlotOffset, sizeof seconds);
+  EXPECT_EQ(seconds, 4529678.0);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+# check_exports.cmake -- the shared object defines exactly the names of the .def.
+# cmake -DLIBRARY=... -DDEF_FILE=... -P check_exports.cmake
+file(STRINGS ${DEF_FILE} def_lines REGEX "^  [A-Za-z]+@")
+set(expected "")
+foreach(line IN LISTS def_lines)
+  string(REGEX REPLACE "^  ([A-Za-z]+)@.*" "\\1" name "${line}")
+  list(APPEND expected ${name})
+endforeach()
+
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" entries "${symbols}")
+set(exported "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${entry}")
+  list(APPEND exported ${name})
+endforeach()
+
+list(SORT expected)
+list(SORT exported)
+if(NOT expected STREQUAL exported)
+  message(FATAL_ERROR "exports differ from the .def\n  expected: ${expected}\n  exported: ${exported}")
+endif()
+list(LENGTH exported count)
+message(STATUS "${count} exports, as the .def lists them")

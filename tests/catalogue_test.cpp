@@ -1,0 +1,149 @@
+// catalogue_test.cpp -- the catalogue's bytes, the lifecycle exports and the error texts.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/catalogue_reader.h"
+#include "tests/library.h"
+
+namespace {
+
+using Getter = const void*(DTS_CALL*)();
+using Lifecycle = std::int32_t(DTS_CALL*)();
+using Version = std::uint16_t(DTS_CALL*)();
+using JobNotice = void(DTS_CALL*)(std::uint32_t);
+using Recovery = const char*(DTS_CALL*)(const void*, std::uint32_t);
+
+const void* Pointer(const void* record, std::size_t offset) {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(host::ReadU32(record, offset)));
+}
+
+const void* TableOf(const char* getter) {
+  const auto* descriptor = static_cast<const unsigned char*>(Export<Getter>(getter)());
+  EXPECT_NE(descriptor, nullptr) << getter;
+  EXPECT_EQ(descriptor[0], 6) << getter;  // its own size, 6, little-endian
+  EXPECT_EQ(descriptor[1], 0) << getter;
+  return Pointer(descriptor, 2);
+}
+
+std::vector<std::string> TextList(const char* getter) {
+  const void* list = TableOf(getter);
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; Pointer(list, 4 * i) != nullptr; ++i)
+    texts.emplace_back(static_cast<const char*>(Pointer(list, 4 * i)));
+  return texts;
+}
+
+TEST(Catalogue, DefinitionsNameTheThreeFunctionsAndTheirEntryPoints) {
+  const void* table = TableOf("UFGetFunctionDefStrings");
+  const struct {
+    const char* signature;
+    const char* entry_point;
+  } expected[] = {
+      {"Date DTSToDate (String)", "DTSToD"},
+      {"String DTSToTimeString (String)", "DTSToTS"},
+      {"Number DTSToSeconds (String)", "DTSToS"},
+  };
+  std::size_t count = 0;
+  for (; Pointer(table, 12 * count) != nullptr; ++count) {
+    ASSERT_LT(count, 3u) << "more than three definitions";
+    EXPECT_STREQ(static_cast<const char*>(Pointer(table, 12 * count)), expected[count].signature);
+    EXPECT_EQ(Pointer(table, 12 * count + 4), Library().Find(expected[count].entry_point));
+    EXPECT_EQ(host::ReadU32(table, 12 * count + 8), 0u) << "reserved word";
+  }
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(host::ReadU32(table, 12 * count + 4), 0u);  // the closing entry is all 0
+  EXPECT_EQ(host::ReadU32(table, 12 * count + 8), 0u);
+}
+
+TEST(Catalogue, TemplatesAndExamples) {
+  EXPECT_EQ(TextList("UFGetFunctionTemplates"),
+            (std::vector<std::string>{"DTSToDate (!)", "DTSToTimeString (!)", "DTSToSeconds (!)"}));
+  EXPECT_EQ(TextList("UFGetFunctionExamples"),
+            (std::vector<std::string>{"\tDTSToDate (DateTimeString)", "\tDTSToTimeString (DateTimeString)",
+                                      "\tDTSToSeconds (DateTimeString)"}));
+}
+
+// The host stand-in reads the same catalogue and evaluates through it.
+TEST(Catalogue, HostEvaluatesThroughTheDefinitions) {
+  std::vector<host::CatalogueFunction> functions;
+  std::string error;
+  ASSERT_TRUE(host::ReadCatalogue(Library(), &functions, &error)) << error;
+  ASSERT_EQ(functions.size(), 3u);
+  const char* results[] = {"2451544", "12:34:56.78", "4529678"};
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    const host::CallResult result = host::Call(functions[i].entry, functions[i].kind, "2000/01/01 12:34:56.78");
+    EXPECT_EQ(result.status, host::kNoError);
+    EXPECT_EQ(host::Show(result, functions[i].kind), results[i]) << functions[i].name;
+  }
+}
+
+std::vector<std::string> EveryResult() {
+  std::vector<std::string> shown;
+  for (const char* text : {"2000/01/01 12:34:56.78", "1582/10/04 23:59:59.99", "2000/02/30 1:2"}) {
+    shown.push_back(host::Show(host::Call(EntryPointNamed("DTSToD"), host::ResultKind::Date, text),
+                               host::ResultKind::Date));
+    shown.push_back(host::Show(host::Call(EntryPointNamed("DTSToTS"), host::ResultKind::String, text),
+                               host::ResultKind::String));
+    shown.push_back(host::Show(host::Call(EntryPointNamed("DTSToS"), host::ResultKind::Number, text),
+                               host::ResultKind::Number));
+  }
+  return shown;
+}
+
+// Each call answers alike whenever it comes: before start-up, inside and
+// outside a job, after shut-down.
+TEST(Lifecycle, NoCallDependsOnAnother) {
+  const auto descriptors = [] {
+    return std::vector<const void*>{Export<Getter>("UFGetFunctionDefStrings")(),
+                                    Export<Getter>("UFGetFunctionTemplates")(),
+                                    Export<Getter>("UFGetFunctionExamples")()};
+  };
+  const std::vector<const void*> before = descriptors();
+  const std::vector<std::string> results_before = EveryResult();
+  EXPECT_EQ(Export<Version>("UFGetVersion")(), 0x0100);
+
+  EXPECT_EQ(Export<Lifecycle>("UFInitialize")(), 0);
+  Export<JobNotice>("UFStartJob")(1);
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(EveryResult(), results_before);
+  Export<JobNotice>("UFEndJob")(1);
+  EXPECT_EQ(Export<Lifecycle>("UFTerminate")(), 0);
+
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(EveryResult(), results_before);
+  EXPECT_EQ(Export<Version>("UFGetVersion")(), 0x0100);
+  EXPECT_EQ(Export<Lifecycle>("UFInitialize")(), 0);  // and again, in any order
+  EXPECT_EQ(Export<Lifecycle>("UFInitialize")(), 0);
+  EXPECT_EQ(Export<Lifecycle>("UFTerminate")(), 0);
+}
+
+constexpr char kParameterMissingText[] =
+    "Parameter Missing: the function was called without its DateTimeString argument.";
+constexpr char kUnknownText[] = "Unknown Error: this error number has no message.";
+
+std::string Message(std::uint16_t number, unsigned char other_bytes, std::uint32_t second) {
+  unsigned char block[16];
+  std::memset(block, other_bytes, sizeof block);
+  std::memcpy(block + 2, &number, sizeof number);
+  return Export<Recovery>("UFErrorRecovery")(block, second);
+}
+
+TEST(ErrorRecovery, GivesATextForEveryNumber) {
+  for (unsigned char fill : {0x00, 0xFF, 0x5A}) {
+    for (std::uint32_t second : {0u, 1u, 0xFFFFFFFFu}) {
+      EXPECT_EQ(Message(0, fill, second), "No Error.");
+      EXPECT_EQ(Message(6, fill, second), kParameterMissingText);
+      for (std::uint16_t number : {1, 2, 5, 7, 8, 255, 256, 0x0600, 65535})
+        EXPECT_EQ(Message(number, fill, second), kUnknownText) << number;
+    }
+  }
+  EXPECT_STREQ(Export<Recovery>("UFErrorRecovery")(nullptr, 0), kUnknownText);
+  // The text the host shows for the status an entry point really returns.
+  host::CallRecords no_parameter;
+  const std::int32_t status = EntryPointNamed("DTSToD")(no_parameter.block);
+  EXPECT_EQ(status, host::kParameterMissing);
+  EXPECT_EQ(host::ErrorText(Library(), status), kParameterMissingText);
+}
+
+}  // namespace

@@ -6,6 +6,13 @@
 #include "host/catalogue_reader.h"
 #include "tests/library.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cstdio>
+#include <fstream>
+#endif
+
 namespace {
 
 using Getter = const void*(DTS_CALL*)();
@@ -32,6 +39,40 @@ std::vector<std::string> TextList(const char* getter) {
   for (std::size_t i = 0; Pointer(list, 4 * i) != nullptr; ++i)
     texts.emplace_back(static_cast<const char*>(Pointer(list, 4 * i)));
   return texts;
+}
+
+// Whether the memory at `address` is mapped for reading but not writing.
+bool IsReadOnly(const void* address) {
+#if defined(_WIN32)
+  MEMORY_BASIC_INFORMATION info;
+  if (VirtualQuery(address, &info, sizeof info) != sizeof info) return false;
+  return info.Protect == PAGE_READONLY;
+#else
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long from = 0, to = 0;
+    char permissions[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, permissions) != 3) continue;
+    if (at >= from && at < to) return permissions[0] == 'r' && permissions[1] == '-';
+  }
+  return false;
+#endif
+}
+
+// Nothing the catalogue gives can be changed, by the library or the host.
+TEST(Catalogue, TablesAndTextsAreReadOnly) {
+  for (const char* getter : {"UFGetFunctionDefStrings", "UFGetFunctionTemplates", "UFGetFunctionExamples"}) {
+    const void* descriptor = Export<Getter>(getter)();
+    const void* table = Pointer(descriptor, 2);
+    EXPECT_TRUE(IsReadOnly(descriptor)) << getter;
+    EXPECT_TRUE(IsReadOnly(table)) << getter;
+    EXPECT_TRUE(IsReadOnly(Pointer(table, 0))) << getter << " first text";
+  }
+  unsigned char error_block[4] = {0, 0, 6, 0};
+  EXPECT_TRUE(IsReadOnly(Export<Recovery>("UFErrorRecovery")(error_block, 0)));
+  EXPECT_FALSE(IsReadOnly(error_block)) << "the probe must tell writable memory apart";
 }
 
 TEST(Catalogue, DefinitionsNameTheThreeFunctionsAndTheirEntryPoints) {

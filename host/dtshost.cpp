@@ -1,75 +1,208 @@
 // dtshost.cpp -- load dtsconv, read its catalogue, evaluate its functions.
+//
+// A host as a user or an administrator runs it: to see what the library
+// offers (--list), and to check DateTimeStrings, given as arguments or a
+// column of them on standard input, against all three functions or one.
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "dtsconv_version.h"
+#include "host/calendar_date.h"
 #include "host/catalogue_reader.h"
 #include "host/host_call.h"
+#include "host/input_lines.h"
 #include "host/loaded_library.h"
+#include "host/result_table.h"
+#include "host/tool_options.h"
 
 namespace {
 
-int Usage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: dtshost [--dll PATH] [--list] [DateTimeString ...]\n"
-               "Reads the catalogue of dtsconv and evaluates each of its functions\n"
-               "on each DateTimeString (2000/01/01 12:34:56.78 when none is given).\n"
-               "  --dll PATH  the library to load (default: beside this program)\n"
-               "  --list      list the functions with their templates and examples\n");
-  return out == stdout ? 0 : 2;
+using host::CatalogueFunction;
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "dtshost: %s\n", message.c_str());
+}
+
+int UsageError(const std::string& message) {
+  Complain(message);
+  std::fprintf(stderr, "Try 'dtshost --help' for more information.\n");
+  return host::kExitUsage;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The catalogue's function called `name`, or whose entry point the library
+// exports under `name`; nullptr when the catalogue knows no such function.
+const CatalogueFunction* FunctionNamed(const std::vector<CatalogueFunction>& functions,
+                                       const LoadedLibrary& library, const std::string& name) {
+  for (const CatalogueFunction& f : functions) {
+    if (SameName(f.name, name)) return &f;
+  }
+  const void* exported = library.Find(name.c_str());
+  for (const CatalogueFunction& f : functions) {
+    if (exported != nullptr && reinterpret_cast<const void*>(f.entry) == exported) return &f;
+  }
+  return nullptr;
+}
+
+std::string KnownNames(const std::vector<CatalogueFunction>& functions) {
+  std::string names;
+  for (const CatalogueFunction& f : functions) names += (names.empty() ? "" : ", ") + f.name;
+  return names;
+}
+
+std::string InterfaceVersion(const LoadedLibrary& library) {
+  using GetVersion = std::uint16_t(DTS_CALL*)();
+  const auto get_version = reinterpret_cast<GetVersion>(library.Find("UFGetVersion"));
+  if (get_version == nullptr) return "unknown";
+  const unsigned version = get_version();
+  return std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
+}
+
+void ListCatalogue(const std::vector<CatalogueFunction>& functions, const LoadedLibrary& library,
+                   const std::string& dll, bool csv) {
+  host::ResultTable table;
+  table.columns = {{"function"}, {"signature"}, {"template"}, {"example"}};
+  for (const CatalogueFunction& f : functions) {
+    // The example opens with a TAB that only separates it in the host's menus.
+    const std::string example = f.example.substr(!f.example.empty() && f.example[0] == '\t');
+    table.rows.push_back({f.name, f.signature, f.template_text, example});
+  }
+  if (csv) {
+    host::PrintCsv(table, stdout);
+    return;
+  }
+  std::printf("%s: interface version %s, %zu functions\n\n", dll.c_str(),
+              InterfaceVersion(library).c_str(), functions.size());
+  host::PrintAligned(table, stdout);
+}
+
+// One row: the text, then each function's result; a Date adds the calendar
+// date it stands for. False when a function reported an error status.
+bool Evaluate(const std::string& text, const std::vector<const CatalogueFunction*>& functions,
+              const LoadedLibrary& library, std::vector<std::string>* row) {
+  bool ok = true;
+  row->push_back(text);
+  for (const CatalogueFunction* f : functions) {
+    const host::CallResult result = host::Call(f->entry, f->kind, text.c_str());
+    if (result.status != host::kNoError) {
+      ok = false;
+      row->push_back("error " + std::to_string(result.status) + ": " +
+                     host::ErrorText(library, result.status));
+      if (f->kind == host::ResultKind::Date) row->push_back("");
+      continue;
+    }
+    row->push_back(host::Show(result, f->kind));
+    if (f->kind == host::ResultKind::Date) row->push_back(host::ShowDayNumber(result.date));
+  }
+  return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dll = DefaultLibraryPath();
-  bool list = false;
-  std::vector<std::string> texts;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return Usage(stdout);
-    if (std::strcmp(argv[i], "--list") == 0) {
-      list = true;
-    } else if (std::strcmp(argv[i], "--dll") == 0) {
-      if (++i == argc) return Usage(stderr);
-      dll = argv[i];
-    } else {
-      texts.emplace_back(argv[i]);
-    }
-  }
-  if (texts.empty()) texts.emplace_back("2000/01/01 12:34:56.78");
-
-  LoadedLibrary library(dll);
-  if (!library.ok()) {
-    std::fprintf(stderr, "dtshost: %s\n", library.error().c_str());
-    return 1;
-  }
-  std::vector<host::CatalogueFunction> functions;
+  host::ToolOptions options;
   std::string error;
+  if (!host::ParseToolOptions(argc - 1, argv + 1, &options, &error)) return UsageError(error);
+  if (options.help) {
+    std::fputs(host::ToolUsage(), stdout);
+    return host::kExitOk;
+  }
+  if (options.version) {
+    std::printf("dtshost %s\n", DTSCONV_VERSION_TEXT);
+    return host::kExitOk;
+  }
+#if defined(_WIN32)
+  // Lines are split here, not by the C library: a byte 26 would end a
+  // text-mode input early, and a carriage return is dropped by ReadLine.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+
+  const std::string dll = options.dll.empty() ? DefaultLibraryPath() : options.dll;
+  const LoadedLibrary library(dll);
+  if (!library.ok()) {
+    Complain(library.error());
+    Complain(std::string("put ") + LibraryFileName() +
+             " beside dtshost, or give the library's path with --dll PATH");
+    return host::kExitLibrary;
+  }
+  std::vector<CatalogueFunction> functions;
   if (!host::ReadCatalogue(library, &functions, &error)) {
-    std::fprintf(stderr, "dtshost: %s: %s\n", dll.c_str(), error.c_str());
-    return 1;
+    Complain(dll + ": " + error);
+    return host::kExitLibrary;
   }
-  if (list) {
-    for (const host::CatalogueFunction& f : functions) {
-      std::printf("%s\n  template: %s\n  example:  %s\n", f.signature.c_str(),
-                  f.template_text.c_str(), f.example.c_str() + (f.example[0] == '\t'));
-    }
-    return 0;
+  if (options.list) {
+    ListCatalogue(functions, library, dll, options.csv);
+    return host::kExitOk;
   }
-  int status = 0;
-  for (const std::string& text : texts) {
-    std::printf("%s\n", text.c_str());
-    for (const host::CatalogueFunction& f : functions) {
-      const host::CallResult result = host::Call(f.entry, f.kind, text.c_str());
-      if (result.status != host::kNoError) {
-        std::printf("  %-16s error %d: %s\n", f.name.c_str(), static_cast<int>(result.status),
-                    host::ErrorText(library, result.status).c_str());
-        status = 1;
-      } else {
-        std::printf("  %-16s %s\n", f.name.c_str(), host::Show(result, f.kind).c_str());
-      }
+
+  std::vector<const CatalogueFunction*> chosen;
+  for (const std::string& name : options.functions) {
+    const CatalogueFunction* f = FunctionNamed(functions, library, name);
+    if (f == nullptr) {
+      return UsageError("the catalogue has no function " + name + "; it has " +
+                        KnownNames(functions));
     }
+    chosen.push_back(f);
+  }
+  if (chosen.empty()) {
+    for (const CatalogueFunction& f : functions) chosen.push_back(&f);
+  }
+
+  host::ResultTable table;
+  table.columns.push_back({"DateTimeString"});
+  for (const CatalogueFunction* f : chosen) {
+    table.columns.push_back({f->name, f->kind != host::ResultKind::String});
+    if (f->kind == host::ResultKind::Date) table.columns.push_back({"calendar date"});
+  }
+
+  int status = host::kExitOk;
+  const auto take = [&](const std::string& text, const std::string& where) {
+    const std::string why = host::UnreadableBecause(text);
+    if (!why.empty()) {
+      Complain(where + ": cannot read this DateTimeString: " + why);
+      status = host::kExitBadInput;
+      return;
+    }
+    table.rows.emplace_back();
+    if (!Evaluate(text, chosen, library, &table.rows.back())) status = host::kExitBadInput;
+  };
+  for (std::size_t i = 0; i < options.texts.size(); ++i) {
+    take(options.texts[i], "DateTimeString argument " + std::to_string(i + 1));
+  }
+  if (options.read_input || options.texts.empty()) {
+    std::string line;
+    for (std::size_t number = 1; host::ReadLine(stdin, &line); ++number) {
+      if (!line.empty()) take(line, "line " + std::to_string(number));
+    }
+    if (std::ferror(stdin)) {
+      Complain("standard input: read error");
+      status = host::kExitBadInput;
+    }
+  }
+
+  if (options.csv) {
+    host::PrintCsv(table, stdout);
+  } else {
+    host::PrintAligned(table, stdout);
   }
   return status;
 }

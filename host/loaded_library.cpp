@@ -14,7 +14,16 @@
 
 LoadedLibrary::LoadedLibrary(const std::string& path) {
   handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
-  if (handle_ == nullptr) error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+  if (handle_ != nullptr) return;
+  const DWORD code = GetLastError();
+  error_ = "cannot load " + path + " (error " + std::to_string(code);
+  // The system's own words for the code, without their line break.
+  char text[256];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                code, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+  if (length > 0) error_ += ": " + std::string(text, length);
+  error_ += ")";
 }
 
 LoadedLibrary::~LoadedLibrary() {

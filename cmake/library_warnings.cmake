@@ -1,3 +1,12 @@
 # library_warnings.cmake -- the strict flags for the library's own code.
 set(DTS_LIBRARY_OPTIONS -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror
-    -fno-exceptions -fno-rtti -mincoming-stack-boundary=2)
+    -fno-exceptions -fno-rtti)
+# A host may call with a stack aligned to 4 bytes only: gcc must not assume
+# more on entry, and clang, which has no such option, realigns where it needs to.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND DTS_LIBRARY_OPTIONS -mincoming-stack-boundary=2)
+  else()
+    list(APPEND DTS_LIBRARY_OPTIONS -mstackrealign)
+  endif()
+endif()

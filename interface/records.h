@@ -36,6 +36,8 @@ inline constexpr std::size_t kStringBufferSize = 255;
 template <typename T>
 inline T ReadAt(const void* record, std::size_t offset) {
   T value;
+  // T may be a record pointer: the field holds the address, and its 4 bytes are what is read.
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
   std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
   return value;
 }

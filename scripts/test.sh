@@ -5,9 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-for preset in win32 linux32; do
+# threads64: the conversions alone as x86-64 code, raced under ThreadSanitizer.
+for preset in win32 linux32 threads64; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== fuzz (12 s a target)"
+bash scripts/fuzz.sh 12
+echo "== clang-tidy"
+bash scripts/tidy.sh

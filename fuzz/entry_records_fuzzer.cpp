@@ -1,0 +1,42 @@
+// entry_records_fuzzer.cpp -- the entry points through records whose other
+// bytes come from the input, so that no byte the library must not read or
+// write can change its result or be changed by it.
+//
+// Input: one byte of flags (bit 0: the block has no first parameter), the 30
+// bytes of the CallBlock, the 16 of the ParamEntry, then the text. A short
+// input leaves the missing record bytes 0.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/entry_checks.h"
+#include "fuzz/fuzz_text.h"
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 1 + kCallBlockBytes + kParamEntryBytes;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  DayTable();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::uint8_t header[kHeaderBytes] = {};
+  std::memcpy(header, data, std::min(size, kHeaderBytes));
+  const bool missing = (header[0] & 1) != 0;
+  const std::uint8_t* block_bytes = header + 1;
+  const std::uint8_t* entry_bytes = block_bytes + kCallBlockBytes;
+  const std::size_t text_offset = std::min(size, kHeaderBytes);
+  char* text = ExactText(data + text_offset, size - text_offset);
+  CheckAllEntryPoints(text, block_bytes, entry_bytes, missing);
+  std::uint32_t second;
+  std::memcpy(&second, block_bytes + kErrorBlockBytes, sizeof second);
+  CheckErrorRecovery(block_bytes, second);
+  std::free(text);
+  return 0;
+}

@@ -1,0 +1,172 @@
+// concurrent_exports_test.cpp -- all twelve exports called from many threads at once.
+//
+// Each thread has its own CallBlock, ParamEntry, ErrorBlock and String
+// buffer, calls every export in every round, and compares each answer with
+// the one that the same call gave before any thread started. On Windows the
+// threads are the system's own (CreateThread), as a host would start them.
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include "host/catalogue_reader.h"
+#include "tests/library.h"
+
+namespace {
+
+constexpr int kThreads = 8;
+constexpr int kRounds = 400000;
+
+constexpr const char* kTexts[] = {
+    "2000/01/01 12:34:56.78", "1582/10/15 00:00:00.00", "1582/10/04 23:59:59.99",
+    "-999/01/01 -9:-9:-9.-9", "2000/02/30 12:34:56",    "9999/12/31 99:99:99.99",
+    "1970/01/01 1:23:45.67",  "0000/02/29",             "abcd/ef/gh ij:kl:mn.op",
+    "2000/1/1 12:34:56.78",   "",                       " \t2000 /01/01  12 :34:56. 7",
+};
+constexpr std::size_t kCount = sizeof kTexts / sizeof kTexts[0];
+
+using Lifecycle = std::int32_t(DTS_CALL*)();
+using Version = std::uint16_t(DTS_CALL*)();
+using JobNotice = void(DTS_CALL*)(std::uint32_t);
+
+struct Exports {
+  Lifecycle initialize = Export<Lifecycle>("UFInitialize");
+  Lifecycle terminate = Export<Lifecycle>("UFTerminate");
+  Version version = Export<Version>("UFGetVersion");
+  host::TableGetter definitions = Export<host::TableGetter>("UFGetFunctionDefStrings");
+  host::TableGetter templates = Export<host::TableGetter>("UFGetFunctionTemplates");
+  host::TableGetter examples = Export<host::TableGetter>("UFGetFunctionExamples");
+  host::ErrorRecovery error_recovery = Export<host::ErrorRecovery>("UFErrorRecovery");
+  JobNotice start_job = Export<JobNotice>("UFStartJob");
+  JobNotice end_job = Export<JobNotice>("UFEndJob");
+  host::EntryPoint date = EntryPointNamed("DTSToD");
+  host::EntryPoint time = EntryPointNamed("DTSToTS");
+  host::EntryPoint seconds = EntryPointNamed("DTSToS");
+};
+
+// Everything that one round observes; equal rounds give equal answers.
+struct Answers {
+  std::int32_t initialize, terminate;
+  std::uint16_t version;
+  const void *definitions, *templates, *examples;
+  const char* message;
+  std::int32_t date_status, time_status, seconds_status;
+  std::int32_t date;
+  std::string time;
+  double seconds;
+
+  bool operator==(const Answers&) const = default;
+};
+
+// One thread's own records, laid out as the host lays them out.
+struct Records {
+  host::CallRecords call;
+  unsigned char error_block[8] = {};
+};
+
+Answers Round(const Exports& e, Records& r, std::size_t i, std::uint32_t job) {
+  Answers a{};
+  e.start_job(job);
+  a.initialize = e.initialize();
+  a.version = e.version();
+  a.definitions = e.definitions();
+  a.templates = e.templates();
+  a.examples = e.examples();
+  a.message = e.error_recovery(r.error_block, job);
+
+  host::LayOut(r.call, kTexts[i], host::ResultKind::Date);
+  a.date_status = e.date(r.call.block);
+  std::memcpy(&a.date, r.call.block + host::kSlotOffset, sizeof a.date);
+  host::LayOut(r.call, kTexts[i], host::ResultKind::String);
+  a.time_status = e.time(r.call.block);
+  a.time = r.call.buffer;
+  host::LayOut(r.call, kTexts[i], host::ResultKind::Number);
+  a.seconds_status = e.seconds(r.call.block);
+  std::memcpy(&a.seconds, r.call.block + host::kSlotOffset, sizeof a.seconds);
+
+  a.terminate = e.terminate();
+  e.end_job(job);
+  return a;
+}
+
+struct Shared {
+  const Exports* exports;
+  const std::vector<Answers>* expected;
+  std::atomic<int> waiting{kThreads};
+  std::atomic<long> wrong{0};
+  std::atomic<long> rounds{0};
+};
+
+void Work(Shared& shared, int thread) {
+  Records records;
+  // Start together, so that the calls overlap from the first round on.
+  --shared.waiting;
+  while (shared.waiting.load() > 0) std::this_thread::yield();
+  long wrong = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::size_t i = static_cast<std::size_t>(round + thread) % kCount;
+    wrong += !(Round(*shared.exports, records, i, static_cast<std::uint32_t>(round)) ==
+               (*shared.expected)[i]);
+  }
+  shared.wrong += wrong;
+  shared.rounds += kRounds;
+}
+
+#if defined(_WIN32)
+struct ThreadArgument {
+  Shared* shared;
+  int thread;
+};
+
+DWORD WINAPI ThreadMain(LPVOID argument) {
+  const auto* a = static_cast<const ThreadArgument*>(argument);
+  Work(*a->shared, a->thread);
+  return 0;
+}
+
+void RunThreads(Shared& shared) {
+  ThreadArgument arguments[kThreads];
+  HANDLE handles[kThreads];
+  for (int t = 0; t < kThreads; ++t) {
+    arguments[t] = {&shared, t};
+    handles[t] = CreateThread(nullptr, 0, ThreadMain, &arguments[t], 0, nullptr);
+    ASSERT_NE(handles[t], nullptr);
+  }
+  ASSERT_EQ(WaitForMultipleObjects(kThreads, handles, TRUE, INFINITE), WAIT_OBJECT_0);
+  for (HANDLE handle : handles) CloseHandle(handle);
+}
+#else
+void RunThreads(Shared& shared) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(Work, std::ref(shared), t);
+  for (std::thread& thread : threads) thread.join();
+}
+#endif
+
+TEST(ConcurrentExports, EightThreadsCallEveryExportAtOnce) {
+  const Exports exports;
+  Records records;
+  std::vector<Answers> expected;
+  for (std::size_t i = 0; i < kCount; ++i) expected.push_back(Round(exports, records, i, 0));
+  // The answers themselves are checked elsewhere; these few anchor the table.
+  ASSERT_EQ(expected[0].date, 2451544);
+  ASSERT_EQ(expected[0].time, "12:34:56.78");
+  ASSERT_EQ(expected[0].seconds, 4529678);
+  ASSERT_STREQ(expected[0].message, "No Error.");
+
+  Shared shared;
+  shared.exports = &exports;
+  shared.expected = &expected;
+  RunThreads(shared);
+  EXPECT_EQ(shared.rounds.load(), static_cast<long>(kThreads) * kRounds);
+  EXPECT_EQ(shared.wrong.load(), 0);
+}
+
+}  // namespace

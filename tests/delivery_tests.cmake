@@ -1,0 +1,43 @@
+# delivery_tests.cmake -- tests of what a host author or an administrator
+# gets: the header, the import library, the version resource, the dtshost
+# tool and the package. Included from tests/CMakeLists.txt.
+
+# A host in C89 against dtsconv.h, linked against the import library
+# (dtsconv.lib on Windows) or the shared object, calling every export.
+add_executable(c_host c_host.c)
+set_target_properties(c_host PROPERTIES C_STANDARD 90 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_include_directories(c_host PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_compile_options(c_host PRIVATE -Wall -Wextra -pedantic-errors -Werror)
+target_link_libraries(c_host PRIVATE dtsconv)
+add_test(NAME c_host COMMAND c_host)
+
+# Compiles only while dtsconv.h declares what the library defines.
+add_library(public_header_check OBJECT public_header_check.cpp)
+target_include_directories(public_header_check PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(public_header_check PRIVATE -Wall -Wextra -Wpedantic -Werror)
+
+dts_add_test(calendar_date_test calendar_date_test.cpp)
+
+add_test(NAME host_tool
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host_tool_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                 $<TARGET_FILE:dtshost>)
+set_tests_properties(host_tool PROPERTIES ENVIRONMENT DTS_VERSION=${PROJECT_VERSION} TIMEOUT 300)
+
+if(WIN32)
+  dts_add_test(version_resource_test version_resource_test.cpp)
+  target_link_libraries(version_resource_test PRIVATE version)
+  target_compile_definitions(version_resource_test PRIVATE
+    DTS_TEST_VERSION="${PROJECT_VERSION}" DTS_TEST_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    DTS_TEST_VERSION_MINOR=${PROJECT_VERSION_MINOR} DTS_TEST_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+    DTS_TEST_DESCRIPTION="${PROJECT_DESCRIPTION}")
+
+  # The ZIP, made by cpack from the built tree, holds exactly what it should.
+  add_test(NAME package_contents
+           COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
+                   -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake
+                   -DWORK=${PROJECT_BINARY_DIR}/package-check
+                   -DNAME=dtsconv-${PROJECT_VERSION}-win32
+                   -DBUILT=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/check_package.cmake)
+  set_tests_properties(package_contents PROPERTIES TIMEOUT 300)
+endif()

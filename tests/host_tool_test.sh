@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# host_tool_test.sh [RUNNER...] TOOL -- drive dtshost as a user would.
+#
+# Each case runs the tool with arguments and standard input, and compares its
+# exit status and standard output exactly, and its standard error with a
+# pattern. RUNNER (wine, for the Windows build) comes before TOOL. DTS_VERSION
+# is the version that project() sets.
+set -u
+tool=("$@")
+program=${tool[-1]}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+count=0
+
+# check NAME STATUS INPUT [ARGS...]: the expected standard output is in
+# $expected (exact), the expected standard error, its lines joined by spaces,
+# matches the extended regular expression $expected_error ("" means empty).
+check() {
+  local name=$1 status=$2 input=$3
+  shift 3
+  count=$((count + 1))
+  printf '%b' "$input" | "${tool[@]}" "$@" >"$work/out" 2>"$work/err"
+  local actual=$?
+  # Windows programs end their lines with CR LF.
+  sed -i 's/\r$//' "$work/out" "$work/err"
+  local problems=""
+  [ "$actual" -eq "$status" ] || problems+="  exit status $actual, expected $status"$'\n'
+  if [ "$(cat "$work/out")" != "$expected" ]; then
+    problems+="  standard output differs:"$'\n'"$(diff <(printf '%s\n' "$expected") "$work/out")"$'\n'
+  fi
+  if [ -z "$expected_error" ]; then
+    [ -s "$work/err" ] && problems+="  unexpected standard error: $(cat "$work/err")"$'\n'
+  elif ! tr '\n' ' ' <"$work/err" | grep -Eq -- "$expected_error"; then
+    problems+="  standard error does not match /$expected_error/: $(cat "$work/err")"$'\n'
+  fi
+  if [ -n "$problems" ]; then
+    printf 'FAILED: %s\n%s' "$name" "$problems"
+    failures=$((failures + 1))
+  fi
+}
+
+expected_error=""
+
+expected='DateTimeString          DTSToDate  calendar date  DTSToTimeString  DTSToSeconds
+2000/01/01 12:34:56.78    2451544  2000-01-01     12:34:56.78           4529678'
+check "all three functions on an argument" 0 "" "2000/01/01 12:34:56.78"
+
+# A column of values on standard input: a CR LF line, an empty line (skipped),
+# a Julian date, a negative year, a date the calendar does not have, year 0.
+expected='DateTimeString          DTSToDate  calendar date      DTSToTimeString  DTSToSeconds
+2000/01/01 12:34:56.78    2451544  2000-01-01         12:34:56.78           4529678
+1582/10/04 23:59:59.99    2299159  1582-10-04 Julian  23:59:59.99           8639999
+-999/01/01 00:00:00.00    1356539  -999-01-01 Julian  00:00:00.00                 0
+2000/02/30 00:00:00.00         -1  invalid            00:00:00.00                 0
+0000/02/29 12:00:00.00    1721117  -1-03-01 Julian    12:00:00.00           4320000'
+check "a column on standard input" 0 \
+  "2000/01/01 12:34:56.78\r\n\n1582/10/04 23:59:59.99\n-999/01/01 00:00:00.00\n2000/02/30 00:00:00.00\n0000/02/29 12:00:00.00"
+
+expected='DateTimeString          DTSToDate  calendar date
+-999/01/01 00:00:00.00    1356539  -999-01-01 Julian
+1582/10/15 00:00:00.00    2299160  1582-10-15'
+check "one function; a negative year is no option" 0 "" \
+  --function DTSToDate "-999/01/01 00:00:00.00" "1582/10/15 00:00:00.00"
+
+# Any case, or the entry point's export name; arguments first, then "-" input.
+expected='DateTimeString          DTSToSeconds  DTSToTimeString
+2000/01/01 12:34:56.78       4529678  12:34:56.78
+2000/01/01 23:59:59.99       8639999  23:59:59.99'
+check "functions by other names, arguments and standard input" 0 "2000/01/01 23:59:59.99\n" \
+  -f dtstoseconds -f DTSToTS "2000/01/01 12:34:56.78" -
+
+expected='DateTimeString,DTSToDate,calendar date,DTSToTimeString,DTSToSeconds
+2000/01/01 12:34:56.78,2451544,2000-01-01,12:34:56.78,4529678
+"2000/01/01 1,2""3",2451544,2000-01-01,"1,2""3",360000
+2000/01/01  12:34:56.78,2451544,2000-01-01," 12:34:56.78",4529678'
+check "CSV quotes what needs quotes" 0 "" \
+  --csv "2000/01/01 12:34:56.78" '2000/01/01 1,2"3' "2000/01/01  12:34:56.78"
+
+expected='DateTimeString             DTSToTimeString
+2000/01/01 12:34\x0956.78  12:34\x0956.78'
+check "control characters do not break the table" 0 "2000/01/01 12:34\t56.78\n" -f DTSToTimeString
+
+expected='function,signature,template,example
+DTSToDate,Date DTSToDate (String),DTSToDate (!),DTSToDate (DateTimeString)
+DTSToTimeString,String DTSToTimeString (String),DTSToTimeString (!),DTSToTimeString (DateTimeString)
+DTSToSeconds,Number DTSToSeconds (String),DTSToSeconds (!),DTSToSeconds (DateTimeString)'
+check "the catalogue as CSV" 0 "" --list --csv
+
+# The aligned list opens with the library and its interface version.
+"${tool[@]}" --list >"$work/list" 2>&1
+sed -i 's/\r$//' "$work/list"
+count=$((count + 1))
+if ! head -n 1 "$work/list" | grep -Eq 'dtsconv(\.dll|\.so): interface version 1\.0, 3 functions$' ||
+   ! sed -n 3p "$work/list" | grep -q '^function  *signature  *template  *example$' ||
+   ! sed -n 4p "$work/list" | grep -q '^DTSToDate  *Date DTSToDate (String)  *DTSToDate (!)  *DTSToDate (DateTimeString)$'; then
+  printf 'FAILED: the aligned catalogue\n%s\n' "$(cat "$work/list")"
+  failures=$((failures + 1))
+fi
+
+expected="dtshost ${DTS_VERSION:-unknown}"
+check "--version" 0 "" --version
+
+"${tool[@]}" --help >"$work/help" 2>&1
+status=$?
+count=$((count + 1))
+for word in "usage: dtshost" "--function NAME" "--csv" "--list" "--dll PATH" "Exit status"; do
+  if [ "$status" -ne 0 ] || ! grep -q -- "$word" "$work/help"; then
+    printf 'FAILED: --help (status %d) lacks "%s"\n' "$status" "$word"
+    failures=$((failures + 1))
+    break
+  fi
+done
+
+expected=""
+expected_error="^dtshost: the catalogue has no function DTSToWeek; it has DTSToDate, DTSToTimeString, DTSToSeconds Try 'dtshost --help'"
+check "a function the catalogue does not know" 2 "" -f DTSToWeek "2000/01/01 12:34:56.78"
+
+expected_error="unknown option --bogus"
+check "an unknown option" 2 "" --bogus
+expected_error="option --dll needs a value"
+check "an option without its value" 2 "" --dll
+
+expected_error="cannot load .*no-such-library.*--dll PATH"
+check "a library that is not there" 3 "" --dll "$work/no-such-library" "2000/01/01 12:34:56.78"
+
+# The tool alone in a folder of its own: the library is not beside it.
+mkdir "$work/alone"
+cp "$program" "$work/alone/"
+tool_alone=("${tool[@]}")
+tool_alone[-1]="$work/alone/$(basename "$program")"
+saved=("${tool[@]}")
+tool=("${tool_alone[@]}")
+expected_error="cannot load .*dtsconv.*beside dtshost"
+check "no library beside the tool" 3 "" "2000/01/01 12:34:56.78"
+tool=("${saved[@]}")
+
+# Lines that cannot be read are reported with their number; the rest are
+# still evaluated and the exit status says that something was left out.
+long=$(printf '2000/01/01 %0255d' 0)
+expected='DateTimeString          DTSToDate  calendar date  DTSToTimeString  DTSToSeconds
+2000/01/01 12:34:56.78    2451544  2000-01-01     12:34:56.78           4529678
+2000/01/01 23:59:59.99    2451544  2000-01-01     23:59:59.99           8639999'
+expected_error="^dtshost: line 2: cannot read this DateTimeString: it holds a NUL byte"
+check "a line with a NUL byte" 1 "2000/01/01 12:34:56.78\n2000/01/01 12:\0000:00.00\n2000/01/01 23:59:59.99\n"
+expected_error="^dtshost: line 2: cannot read this DateTimeString: it is 266 characters long"
+check "a line too long for the String buffer" 1 "2000/01/01 12:34:56.78\n$long\n2000/01/01 23:59:59.99\n"
+expected='DateTimeString  DTSToDate  calendar date'
+expected_error="^dtshost: DateTimeString argument 1: cannot read this DateTimeString: it is 266"
+check "an argument too long for the String buffer" 1 "" -f DTSToDate "$long"
+
+# The longest text that fits is evaluated whole.
+fits=${long:0:265}
+expected="DateTimeString,DTSToTimeString
+$fits,${fits:11}"
+expected_error=""
+check "the longest text that fits" 0 "" --csv -f DTSToTimeString "$fits"
+
+echo "host_tool_test: $((count - failures)) of $count cases passed"
+[ "$failures" -eq 0 ]

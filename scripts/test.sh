@@ -13,6 +13,10 @@ for preset in win32 linux32 threads64; do
   ctest --preset "$preset"
 done
 
+# The ZIP for Windows hosts; ctest's package_contents has checked what it holds.
+echo "== package"
+cpack --preset win32
+
 echo "== fuzz (12 s a target)"
 bash scripts/fuzz.sh 12
 echo "== clang-tidy"

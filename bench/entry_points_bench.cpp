@@ -30,7 +30,7 @@ void CallEach(benchmark::State& state, host::EntryPoint entry, ResultKind kind) 
   std::size_t i = 0;
   for (auto _ : state) {
     host::CallRecords& call = calls[i];
-    i = (i + 1) % calls.size();
+    if (++i == calls.size()) i = 0;
     benchmark::DoNotOptimize(entry(call.block));
     benchmark::ClobberMemory();
   }

@@ -5,7 +5,11 @@ set(DTS_LIBRARY_OPTIONS -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror
 # more on entry, and clang, which has no such option, realigns where it needs to.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    list(APPEND DTS_LIBRARY_OPTIONS -mincoming-stack-boundary=2)
+    # Nor keep more for the calls it makes: with 16 bytes preferred, gcc
+    # realigns the stack in every function that calls another, a dozen
+    # instructions per call of an entry point. The library calls no C library
+    # function, and a function that does need an aligned slot still realigns.
+    list(APPEND DTS_LIBRARY_OPTIONS -mincoming-stack-boundary=2 -mpreferred-stack-boundary=2)
   else()
     list(APPEND DTS_LIBRARY_OPTIONS -mstackrealign)
   endif()

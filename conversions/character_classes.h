@@ -11,4 +11,6 @@ constexpr bool IsWhiteSpace(char c) {
   return byte == ' ' || (byte >= '\t' && byte <= '\r');  // 32, or 9 to 13
 }
 
-constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDecimalDigit(char c) {
+  return c >= '0' && c <= '9';
+}

@@ -1,11 +1,10 @@
-// date_conversion.cpp -- DTSToDate without the records.
+// date_conversion.cpp -- DTSToDate without the records: the scanner's path.
 #include "conversions/date_conversion.h"
 
-#include "conversions/day_number.h"
 #include "conversions/decimal.h"
 #include "conversions/scan_pattern.h"
 
-std::int32_t DateTextToDayNumber(const char* text) {
+std::int32_t ScannedDateToDayNumber(const char* text) {
   ScanField fields[3];  // year, month, day; empty converts to 0
   ScanPattern<"%4s/%2s/%2s">(text, fields);
   // Four and two characters keep the year in [-999, 9999]; a negative month

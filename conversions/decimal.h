@@ -14,7 +14,8 @@ constexpr std::int32_t DecimalToInt(const char* text) {
   const bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
   std::uint32_t value = 0;
-  for (; IsDecimalDigit(*text); ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+  for (; IsDecimalDigit(*text); ++text)
+    value = value * 10u + static_cast<std::uint32_t>(*text - '0');
   return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 

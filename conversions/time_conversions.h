@@ -2,10 +2,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "conversions/fixed_layout.h"
 
 // Characters 0 to 10 are the date part and its separator; the time part
 // starts at character 11 and runs to the end of the text.
 inline constexpr std::size_t kTimePartStart = 11;
+
+// A well-formed time part, "hh:mm:ss.cc", has 11 characters.
+inline constexpr std::size_t kFixedTimeLength = 11;
 
 // The time part of `text`: the text from character 11 on, or the empty text
 // (the text's own NUL) when the text ends before character 11, so that
@@ -16,7 +22,72 @@ const char* TimePart(const char* text);
 // 1): at most capacity - 1 characters, then a NUL, and nothing past the NUL.
 void CopyTimeString(const char* text, char* buffer, std::size_t capacity);
 
-// The time part scanned as "%2s:%2s:%2s.%2s" and counted in hundredths of a
-// second: h * 360000 + m * 6000 + s * 100 + c. Fields the scan leaves
-// unfilled count as 0. The result lies in [-3294909, 36243999].
-double TimeToHundredths(const char* text);
+// h * 360000 + m * 6000 + s * 100 + c: the time of day in hundredths of a
+// second. Each product and each partial sum is a whole number of at most 8
+// digits, exact in 32 bits as in double precision, so adding in double in
+// that order and adding in 32 bits and converting once give the same double;
+// the second needs one conversion instead of four and keeps no double in
+// flight while the fields are read.
+constexpr double SumOfHundredths(std::int32_t hours, std::int32_t minutes, std::int32_t seconds,
+                                 std::int32_t hundredths) {
+  return static_cast<double>(hours * 360000 + minutes * 6000 + seconds * 100 +
+                             hundredths);  // hundredths, not seconds
+}
+
+// The time part "dd:dd:dd.dd" read by position, as SumOfHundredths counts
+// it, or false when it departs from that layout. The count is formed field
+// by field as ((h * 60 + m) * 60 + s) * 100 + c, the same integer, so that
+// only the running count is held while the next field is read.
+constexpr bool ReadFixedHundredths(const char* time, double& hundredths) {
+  std::uint32_t field = 0;
+  if (!ReadTwoDigits(time, 0, field) || time[2] != ':') return false;
+  std::uint32_t count = field;  // hours
+  SettleHere(count);
+  if (!ReadTwoDigits(time, 3, field) || time[5] != ':') return false;
+  count = count * 60 + field;  // minutes
+  SettleHere(count);
+  if (!ReadTwoDigits(time, 6, field) || time[8] != '.') return false;
+  count = count * 60 + field;  // seconds
+  SettleHere(count);
+  if (!ReadTwoDigits(time, 9, field)) return false;
+  count = count * 100 + field;  // hundredths: [0, 36243999]
+  hundredths = static_cast<double>(static_cast<std::int32_t>(count));
+  return true;
+}
+
+// The time part of `text` scanned as "%2s:%2s:%2s.%2s" and counted in
+// hundredths of a second. Fields the scan leaves unfilled count as 0. The
+// result lies in [-3294909, 36243999]. Any text; the general path behind
+// TimeToHundredths.
+double ScannedTimeToHundredths(const char* text);
+
+// The same result: read by position when the text reaches its time part and
+// that part is well formed, else through the scanner.
+inline double TimeToHundredths(const char* text) {
+  double hundredths = 0;
+  if (HasNoNulBefore<kTimePartStart>(text) &&
+      ReadFixedHundredths(text + kTimePartStart, hundredths))
+    return hundredths;
+  return ScannedTimeToHundredths(text);
+}
+
+// The same double as the sum formed in double precision, in order, at both
+// ends of the range and in between.
+constexpr double SumInDouble(std::int32_t h, std::int32_t m, std::int32_t s, std::int32_t c) {
+  double sum = static_cast<double>(h * 360000);
+  sum += static_cast<double>(m * 6000);
+  sum += static_cast<double>(s * 100);
+  return sum + static_cast<double>(c);
+}
+static_assert(SumOfHundredths(12, 34, 56, 78) == 4529678);
+static_assert(SumOfHundredths(-9, -9, -9, -9) == SumInDouble(-9, -9, -9, -9));
+static_assert(SumOfHundredths(99, 99, 99, 99) == SumInDouble(99, 99, 99, 99));
+static_assert(SumOfHundredths(23, -9, 59, 7) == SumInDouble(23, -9, 59, 7));
+static_assert([] {
+  double hundredths = 0;
+  return ReadFixedHundredths("99:99:99.99", hundredths) &&
+         hundredths == SumInDouble(99, 99, 99, 99) &&
+         ReadFixedHundredths("12:34:56.78", hundredths) && hundredths == 4529678 &&
+         !ReadFixedHundredths("12:34:56.7", hundredths) &&
+         !ReadFixedHundredths("1:23:45.67", hundredths);
+}());

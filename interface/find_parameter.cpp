@@ -9,12 +9,3 @@ ParamEntry* FindParameter(const CallBlock* block, std::uint16_t position) {
   }
   return entry;
 }
-
-const char* FirstParameterText(const CallBlock* block) {
-  // A host that passes no block, or a parameter without text, would
-  // otherwise make us read through address 0 inside its process.
-  if (block == nullptr) return nullptr;
-  const ParamEntry* entry = FindParameter(block, 1);
-  if (entry == nullptr) return nullptr;
-  return records::ParameterText(entry);
-}

@@ -27,6 +27,11 @@ inline constexpr unsigned char kUnwritten = 0xA5;  // fills the String buffer be
 
 enum class FuzzKind { Date, Number, String };
 
+// What the block offers: the text, no first parameter at all, or a first
+// parameter whose text address is 0 (outside the contract; the library
+// answers ParameterMissing for it too).
+enum class FuzzParameter { Text, Missing, NoText };
+
 inline void* HeapCopy(const void* bytes, std::size_t size) {
   void* block = std::malloc(size);
   if (block == nullptr) std::abort();
@@ -36,17 +41,19 @@ inline void* HeapCopy(const void* bytes, std::size_t size) {
 
 // Calls `entry_point` on `text`; the records start as copies of `block_bytes`
 // and `entry_bytes`, with the addresses that the host must supply put in.
-// With `missing`, the block has no first parameter.
 template <typename EntryPoint>
 void CheckEntryPoint(EntryPoint entry_point, FuzzKind kind, const char* text,
-                     const std::uint8_t* block_bytes, const std::uint8_t* entry_bytes, bool missing) {
+                     const std::uint8_t* block_bytes, const std::uint8_t* entry_bytes,
+                     FuzzParameter parameter) {
+  const bool missing = parameter != FuzzParameter::Text;
   auto* block = static_cast<unsigned char*>(HeapCopy(block_bytes, kCallBlockBytes));
   auto* entry = static_cast<unsigned char*>(HeapCopy(entry_bytes, kParamEntryBytes));
   auto* buffer = static_cast<char*>(std::malloc(kStringBytes));
   if (buffer == nullptr) std::abort();
   std::memset(buffer, kUnwritten, kStringBytes);
-  host::WriteAddress(block, host::kFirstEntryOffset, missing ? nullptr : entry);
-  host::WriteAddress(entry, host::kTextOffset, text);
+  host::WriteAddress(block, host::kFirstEntryOffset,
+                     parameter == FuzzParameter::Missing ? nullptr : entry);
+  host::WriteAddress(entry, host::kTextOffset, parameter == FuzzParameter::NoText ? nullptr : text);
   if (kind == FuzzKind::String) host::WriteAddress(block, host::kSlotOffset, buffer);
   unsigned char block_before[kCallBlockBytes], entry_before[kParamEntryBytes];
   std::memcpy(block_before, block, kCallBlockBytes);
@@ -100,11 +107,11 @@ void CheckEntryPoint(EntryPoint entry_point, FuzzKind kind, const char* text,
 
 // All three entry points on one text; the text itself must stay unchanged.
 inline void CheckAllEntryPoints(const char* text, const std::uint8_t* block_bytes,
-                                const std::uint8_t* entry_bytes, bool missing) {
+                                const std::uint8_t* entry_bytes, FuzzParameter parameter) {
   const std::string before = text;
-  CheckEntryPoint(DTSToD, FuzzKind::Date, text, block_bytes, entry_bytes, missing);
-  CheckEntryPoint(DTSToTS, FuzzKind::String, text, block_bytes, entry_bytes, missing);
-  CheckEntryPoint(DTSToS, FuzzKind::Number, text, block_bytes, entry_bytes, missing);
+  CheckEntryPoint(DTSToD, FuzzKind::Date, text, block_bytes, entry_bytes, parameter);
+  CheckEntryPoint(DTSToTS, FuzzKind::String, text, block_bytes, entry_bytes, parameter);
+  CheckEntryPoint(DTSToS, FuzzKind::Number, text, block_bytes, entry_bytes, parameter);
   FUZZ_CHECK(before == text, "the text changed");
 }
 

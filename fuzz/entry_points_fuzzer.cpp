@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::uint8_t zeros[kCallBlockBytes] = {};
   char* text = ExactText(data, size);
-  CheckAllEntryPoints(text, zeros, zeros, false);
+  CheckAllEntryPoints(text, zeros, zeros, FuzzParameter::Text);
   std::free(text);
   return 0;
 }

@@ -2,7 +2,8 @@
 // bytes come from the input, so that no byte the library must not read or
 // write can change its result or be changed by it.
 //
-// Input: one byte of flags (bit 0: the block has no first parameter), the 30
+// Input: one byte of flags (bit 0: the block has no first parameter; bit 1:
+// the parameter's text address is 0), the 30
 // bytes of the CallBlock, the 16 of the ParamEntry, then the text. A short
 // input leaves the missing record bytes 0.
 #include <algorithm>
@@ -28,12 +29,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::uint8_t header[kHeaderBytes] = {};
   std::memcpy(header, data, std::min(size, kHeaderBytes));
-  const bool missing = (header[0] & 1) != 0;
+  FuzzParameter parameter = FuzzParameter::Text;
+  if ((header[0] & 2) != 0) parameter = FuzzParameter::NoText;
+  if ((header[0] & 1) != 0) parameter = FuzzParameter::Missing;
   const std::uint8_t* block_bytes = header + 1;
   const std::uint8_t* entry_bytes = block_bytes + kCallBlockBytes;
   const std::size_t text_offset = std::min(size, kHeaderBytes);
   char* text = ExactText(data + text_offset, size - text_offset);
-  CheckAllEntryPoints(text, block_bytes, entry_bytes, missing);
+  CheckAllEntryPoints(text, block_bytes, entry_bytes, parameter);
   std::uint32_t second;
   std::memcpy(&second, block_bytes + kErrorBlockBytes, sizeof second);
   CheckErrorRecovery(block_bytes, second);

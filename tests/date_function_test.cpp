@@ -60,7 +60,7 @@ TEST(DTSToD, FieldsWithoutDigits) {
 // Short and malformed date parts: unfilled fields count as 0.
 TEST(DTSToD, ShortAndMalformedDateParts) {
   const char* invalid[] = {"", "2000", "2000/", "2000/01", "2000/01/", "200/01/01", "2000/1/1",
-                           "2000-01-01", "2000 /01/01", "2000/01 /01", "\xA0" "2000/01/01",
+                           "2000-01-01", "2000 /01/01", "2000/01 /01", ("\xA0" "2000/01/01"),
                            "20000101", "2000/0101"};
   for (const char* text : invalid) EXPECT_EQ(Date(text), -1) << text;
   // The month field takes "1/", which converts to 1, and the day is unfilled.

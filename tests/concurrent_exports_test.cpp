@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 400000;
+constexpr int kRounds = 2000000;
 
 constexpr const char* kTexts[] = {
     "2000/01/01 12:34:56.78", "1582/10/15 00:00:00.00", "1582/10/04 23:59:59.99",

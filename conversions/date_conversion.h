@@ -24,8 +24,9 @@ inline constexpr std::uint32_t kLongMonths = [] {
 }();
 
 constexpr FixedDateCheck CheckFixedDate(const FixedDate& date) {
-  if (date.month - 1 > 11 || date.day == 0) return FixedDateCheck::kNotInCalendar;
-  if (date.day <= 28) return FixedDateCheck::kInCalendar;
+  if (date.month - 1 > 11) return FixedDateCheck::kNotInCalendar;  // month 0 wraps
+  if (date.day - 1 < 28) return FixedDateCheck::kInCalendar;       // day 0 wraps
+  if (date.day == 0) return FixedDateCheck::kNotInCalendar;
   if (date.month == 2)
     return date.day == 29 ? FixedDateCheck::kFebruary29 : FixedDateCheck::kNotInCalendar;
   return date.day <= 30 + ((kLongMonths >> date.month) & 1) ? FixedDateCheck::kInCalendar

@@ -48,10 +48,12 @@ constexpr std::int32_t ComputeDayNumber(std::int16_t year, std::uint16_t month, 
       (shifted_year * 100 + shifted_month) * 100 + day;  // [-47129869, 327671231]
   // The Gregorian correction, formed for every date and kept from 1582-10-15
   // on, by a mask rather than a branch that a mix of dates would mispredict.
+  // Where it is kept the century count is positive, and there a shift by 2
+  // is the division by 4 that truncates toward zero.
   const double year_value = shifted_year;
   const auto centuries =
-      static_cast<std::int32_t>(year_value * 0.01);              // [-47, 327]; [15, 327] when kept
-  const std::int32_t gregorian = centuries / 4 - centuries + 2;  // [-243, -10] when kept
+      static_cast<std::int32_t>(year_value * 0.01);  // [-47, 327]; [15, 327] when kept
+  const std::int32_t gregorian = (centuries >> 2) - centuries + 2;  // [-243, -10] when kept
   const std::int32_t keep = -static_cast<std::int32_t>(calendar_key >= 15821015);  // all ones or 0
   const std::int32_t correction = gregorian & keep;
   const std::int32_t month_term = kMonthTerms.term[shifted_month];        // [122, 459]

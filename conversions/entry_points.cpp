@@ -6,6 +6,8 @@
 // no stack frame and calls nothing.
 #include "conversions/entry_points.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "conversions/date_conversion.h"
@@ -31,18 +33,6 @@ namespace {
 
 [[gnu::noinline]] std::int32_t DTS_CALL ScannedDTSToS(CallBlock* block) {
   records::StoreNumber(block, ScannedTimeToHundredths(FirstParameterText(block)));
-  return NoError;
-}
-
-// The day number of a date that the calendar has, into the return slot.
-// Reached by a jump from DTSToD with the date in registers and the block
-// where DTSToD received it: the formula's double arithmetic stays out of
-// DTSToD, which then needs no stack frame, and this needs none either.
-[[gnu::noinline, gnu::regparm(3), maybe_unused]] std::int32_t DTS_CALL StoreComputedDayNumber(
-    std::uint32_t year, std::uint32_t month, std::uint32_t day, CallBlock* block) {
-  records::StoreDate(
-      block, ComputeDayNumber(static_cast<std::int16_t>(year), static_cast<std::uint16_t>(month),
-                              static_cast<std::uint16_t>(day)));
   return NoError;
 }
 
@@ -72,10 +62,17 @@ extern "C" std::int32_t DTS_CALL DTSToTS(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return ParameterMissing;
   // An 11-character time part and its NUL, found byte by byte, then copied
-  // as one 12-byte block that ends at the NUL.
+  // as 8 bytes and 4 that end at the NUL: two loads and two stores.
   constexpr std::size_t end = kTimePartStart + kFixedTimeLength;
   if (!HasNoNulBefore<end>(text) || text[end] != '\0') return CopiedDTSToTS(block);
-  std::memcpy(records::StringBuffer(block), text + kTimePartStart, kFixedTimeLength + 1);
+  // movq: eight bytes through an SSE register, then the last four by a
+  // general register; nothing is read past the NUL.
+  const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + kTimePartStart));
+  std::uint32_t tail;
+  std::memcpy(&tail, text + end + 1 - sizeof tail, sizeof tail);
+  char* buffer = records::StringBuffer(block);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer), head);
+  std::memcpy(buffer + kFixedTimeLength + 1 - sizeof tail, &tail, sizeof tail);
   return NoError;
 }
 

@@ -133,6 +133,12 @@ saved=("${tool[@]}")
 tool=("${tool_alone[@]}")
 expected_error="cannot load .*dtsconv.*beside dtshost"
 check "no library beside the tool" 3 "" "2000/01/01 12:34:56.78"
+# ... and the remedy that the message names.
+library=$(dirname "$program")/$( [[ $program == *.exe ]] && echo dtsconv.dll || echo libdtsconv.so)
+expected='DateTimeString          DTSToSeconds
+2000/01/01 12:34:56.78       4529678'
+expected_error=""
+check "the library named with --dll" 0 "" --dll "$library" -f DTSToSeconds "2000/01/01 12:34:56.78"
 tool=("${saved[@]}")
 
 # Lines that cannot be read are reported with their number; the rest are

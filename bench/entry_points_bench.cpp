@@ -37,6 +37,13 @@ void CallEach(benchmark::State& state, host::EntryPoint entry, ResultKind kind) 
   state.SetItemsProcessed(state.iterations());
 }
 
+// What the loop and the call through a pointer cost with no conversion at
+// all. The figures include it; it is printed beside them, not subtracted.
+std::int32_t DTS_CALL EmptyEntryPoint(void* call_block) {
+  benchmark::DoNotOptimize(call_block);
+  return 0;
+}
+
 // Keeps the median of each benchmark's repetitions, by name, to print the
 // ratios once every benchmark has run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -58,6 +65,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-8s %12.2f %14.2f %7.1fx\n", name, ours->second, reference->second,
                   reference->second / ours->second);
     }
+    const auto empty = ns_per_call_.find("harness/empty");
+    if (empty != ns_per_call_.end())
+      std::printf("(the loop and the call alone, into an empty entry point: %.2f ns)\n",
+                  empty->second);
   }
 
  private:
@@ -93,6 +104,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("reference/") + f.name).c_str(), CallEach,
                                  f.reference, f.kind);
   }
+  benchmark::RegisterBenchmark("harness/empty", CallEach, EmptyEntryPoint, ResultKind::Date);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

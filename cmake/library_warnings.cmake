@@ -10,6 +10,10 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # instructions per call of an entry point. The library calls no C library
     # function, and a function that does need an aligned slot still realigns.
     list(APPEND DTS_LIBRARY_OPTIONS -mincoming-stack-boundary=2 -mpreferred-stack-boundary=2)
+    # gcc's sinking pass moves the arithmetic on each field of a DateTimeString
+    # to the end of the reading, where every digit is then held at once; with
+    # seven registers they spill, and the spills realign the stack.
+    list(APPEND DTS_LIBRARY_OPTIONS -fno-tree-sink)
   else()
     list(APPEND DTS_LIBRARY_OPTIONS -mstackrealign)
   endif()

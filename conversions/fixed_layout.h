@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 // True when none of the first `count` bytes of `text` is the NUL. Reads them
 // in order and stops at the first NUL; unrolled, each byte is one compare
@@ -26,15 +25,6 @@ constexpr bool HasNoNulBefore(const char* text) {
     if (text[i] == '\0') return false;
   }
   return true;
-}
-
-// Makes `value` final at this point. Without it the compiler defers the
-// arithmetic on the fields to the end, holds every digit until then and runs
-// out of registers; with it each field folds into the running value as soon
-// as it is read. Emits no instruction.
-template <typename Value>
-constexpr void SettleHere(Value& value) {
-  if (!std::is_constant_evaluated()) asm("" : "+r"(value));
 }
 
 // The value of a digit, or a value above 9 for any other byte, the NUL included.

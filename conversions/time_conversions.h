@@ -42,13 +42,10 @@ constexpr bool ReadFixedHundredths(const char* time, double& hundredths) {
   std::uint32_t field = 0;
   if (!ReadTwoDigits(time, 0, field) || time[2] != ':') return false;
   std::uint32_t count = field;  // hours
-  SettleHere(count);
   if (!ReadTwoDigits(time, 3, field) || time[5] != ':') return false;
   count = count * 60 + field;  // minutes
-  SettleHere(count);
   if (!ReadTwoDigits(time, 6, field) || time[8] != '.') return false;
   count = count * 60 + field;  // seconds
-  SettleHere(count);
   if (!ReadTwoDigits(time, 9, field)) return false;
   count = count * 100 + field;  // hundredths: [0, 36243999]
   hundredths = static_cast<double>(static_cast<std::int32_t>(count));

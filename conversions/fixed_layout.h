@@ -62,19 +62,6 @@ constexpr bool ReadFixedDate(const char* text, FixedDate& date) {
          ReadTwoDigits(text, 5, date.month) && text[7] == '/' && ReadTwoDigits(text, 8, date.day);
 }
 
-// The time part "dd:dd:dd.dd" from its first character: each field in [0, 99].
-// Nothing after the hundredths field is read.
-struct FixedTime {
-  std::uint32_t hours, minutes, seconds, hundredths;
-};
-
-constexpr bool ReadFixedTime(const char* time, FixedTime& fields) {
-  return ReadTwoDigits(time, 0, fields.hours) && time[2] == ':' &&
-         ReadTwoDigits(time, 3, fields.minutes) && time[5] == ':' &&
-         ReadTwoDigits(time, 6, fields.seconds) && time[8] == '.' &&
-         ReadTwoDigits(time, 9, fields.hundredths);
-}
-
 static_assert(HasNoNulBefore<3>("abc") && !HasNoNulBefore<4>("abc") && HasNoNulBefore<0>(""));
 static_assert([] {
   FixedDate date{};
@@ -85,10 +72,4 @@ static_assert([] {
   FixedDate date{};
   return !ReadFixedDate("-999/01/01", date) && !ReadFixedDate("2000/1/01", date) &&
          !ReadFixedDate("2000/01/0", date) && !ReadFixedDate("", date);
-}());
-static_assert([] {
-  FixedTime time{};
-  return ReadFixedTime("23:59:58.97", time) && time.hours == 23 && time.minutes == 59 &&
-         time.seconds == 58 && time.hundredths == 97 && !ReadFixedTime("12:34:56.7", time) &&
-         !ReadFixedTime("12:34:56 78", time) && !ReadFixedTime("1:23:45.67", time);
 }());

@@ -30,12 +30,13 @@ void CopyTimeString(const char* text, char* buffer, std::size_t capacity);
 // flight while the fields are read.
 constexpr double SumOfHundredths(std::int32_t hours, std::int32_t minutes, std::int32_t seconds,
                                  std::int32_t hundredths) {
-  return static_cast<double>(hours * 360000 + minutes * 6000 + seconds * 100 +
-                             hundredths);  // hundredths, not seconds
+  // 360000 hundredths in an hour, not 3600 seconds.
+  return static_cast<double>(hours * 360000 + minutes * 6000 + seconds * 100 + hundredths);
 }
 
-// The time part "dd:dd:dd.dd" read by position, as SumOfHundredths counts
-// it, or false when it departs from that layout. The count is formed field
+// The time part "dd:dd:dd.dd" read by position (each field in [0, 99]), as
+// SumOfHundredths counts it, or false when it departs from that layout;
+// nothing after the hundredths field is read. The count is formed field
 // by field as ((h * 60 + m) * 60 + s) * 100 + c, the same integer, so that
 // only the running count is held while the next field is read.
 constexpr bool ReadFixedHundredths(const char* time, double& hundredths) {
@@ -86,5 +87,6 @@ static_assert([] {
          hundredths == SumInDouble(99, 99, 99, 99) &&
          ReadFixedHundredths("12:34:56.78", hundredths) && hundredths == 4529678 &&
          !ReadFixedHundredths("12:34:56.7", hundredths) &&
-         !ReadFixedHundredths("1:23:45.67", hundredths);
+         !ReadFixedHundredths("1:23:45.67", hundredths) &&
+         !ReadFixedHundredths("12:34:56 78", hundredths);
 }());

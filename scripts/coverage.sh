@@ -19,13 +19,15 @@ export LLVM_PROFILE_FILE=$PWD/$dir/profiles/%p-%m.profraw
 ctest --preset coverage >"$dir/ctest.log" 2>&1 || { tail -n 40 "$dir/ctest.log"; exit 1; }
 
 objects=("$dir/libdtsconv.so")
-for test in "$dir"/*_test; do objects+=(-object "$test"); done
+for test in "$dir"/*_test; do [ -x "$test" ] && objects+=(-object "$test"); done
 if [ "$fuzz" = ON ]; then
+  mkdir -p "$dir/fuzz-logs"
   for target in "$dir"/fuzz_*; do
+    [ -x "$target" ] || continue
     name=$(basename "$target")
     corpora=("fuzz/corpus/${name#fuzz_}")
     [ -d "build/fuzz/corpus/$name" ] && corpora+=("build/fuzz/corpus/$name")
-    "$target" -runs=0 "${corpora[@]}" >"$dir/$name.log" 2>&1
+    "$target" -runs=0 "${corpora[@]}" >"$dir/fuzz-logs/$name.log" 2>&1
     objects+=(-object "$target")
   done
 fi

@@ -21,8 +21,8 @@ namespace {
 void Check(std::int16_t year, std::uint16_t month, std::uint16_t day) {
   const std::int32_t ours = DateToDayNumber(year, month, day);
   const std::int32_t counted = CountedDayNumber(year, month, day);
-  FUZZ_CHECK(ours == counted, "%d-%u-%u gave %d, the counter %d", year, month, day, static_cast<int>(ours),
-             static_cast<int>(counted));
+  FUZZ_CHECK(ours == counted, "%d-%u-%u gave %d, the counter %d", year, month, day,
+             static_cast<int>(ours), static_cast<int>(counted));
 }
 
 }  // namespace

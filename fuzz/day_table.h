@@ -15,14 +15,17 @@ inline constexpr int kFirstTableYear = -4713;
 inline constexpr int kLastTableYear = 32767;
 
 inline std::size_t DayTableIndex(int year, int month, int day) {
-  return (static_cast<std::size_t>(year - kFirstTableYear) * 12 + static_cast<std::size_t>(month - 1)) * 31 +
+  return (static_cast<std::size_t>(year - kFirstTableYear) * 12 +
+          static_cast<std::size_t>(month - 1)) *
+             31 +
          static_cast<std::size_t>(day - 1);
 }
 
 inline const std::vector<std::int32_t>& DayTable() {
   static const std::vector<std::int32_t> table = [] {
     std::vector<std::int32_t> numbers(DayTableIndex(kLastTableYear + 1, 1, 1), -1);
-    for (CountedDate date = FirstCountedDate(); date.year <= kLastTableYear; date = NextCountedDate(date)) {
+    for (CountedDate date = FirstCountedDate(); date.year <= kLastTableYear;
+         date = NextCountedDate(date)) {
       numbers[DayTableIndex(date.year, date.month, date.day)] = date.number;
     }
     return numbers;

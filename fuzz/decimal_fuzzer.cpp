@@ -4,8 +4,8 @@
 // wraps where strtol saturates), and on every prefix of up to four
 // characters, the widest field, which never overflows.
 #include <cerrno>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +22,8 @@ void Compare(const char* text) {
   const bool overflow = errno == ERANGE || expected < INT32_MIN || expected > INT32_MAX;
   const std::int32_t ours = DecimalToInt(text);
   if (!overflow) {
-    FUZZ_CHECK(ours == expected, "\"%s\" gave %d, strtol %ld", text, static_cast<int>(ours), expected);
+    FUZZ_CHECK(ours == expected, "\"%s\" gave %d, strtol %ld", text, static_cast<int>(ours),
+               expected);
   }
 }
 

@@ -96,7 +96,8 @@ void CheckEntryPoint(EntryPoint entry_point, FuzzKind kind, const char* text,
       FUZZ_CHECK(std::string(buffer, length) == ReferenceTimeString(text), "DTSToTS gave \"%s\"",
                  buffer);
       for (std::size_t i = length + 1; i < kStringBytes; ++i) {
-        FUZZ_CHECK(static_cast<unsigned char>(buffer[i]) == kUnwritten, "buffer byte %zu written", i);
+        FUZZ_CHECK(static_cast<unsigned char>(buffer[i]) == kUnwritten, "buffer byte %zu written",
+                   i);
       }
     }
   }

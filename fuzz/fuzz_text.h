@@ -15,7 +15,8 @@
 inline char* ExactText(const std::uint8_t* data, std::size_t size) {
   const void* nul = std::memchr(data, 0, size);
   const std::size_t length =
-      nul == nullptr ? size : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data);
+      nul == nullptr ? size
+                     : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data);
   char* text = static_cast<char*>(std::malloc(length + 1));
   if (text == nullptr) std::abort();
   std::memcpy(text, data, length);
@@ -25,12 +26,12 @@ inline char* ExactText(const std::uint8_t* data, std::size_t size) {
 
 // Stops the run and keeps the input when a check fails; libFuzzer reports
 // the trap as a crash and saves the input that caused it.
-#define FUZZ_CHECK(condition, ...)                                   \
-  do {                                                               \
-    if (!(condition)) {                                              \
-      std::fprintf(stderr, "check failed: %s: ", #condition);        \
-      std::fprintf(stderr, __VA_ARGS__);                             \
-      std::fprintf(stderr, "\n");                                    \
-      __builtin_trap();                                              \
-    }                                                                \
+#define FUZZ_CHECK(condition, ...)                            \
+  do {                                                        \
+    if (!(condition)) {                                       \
+      std::fprintf(stderr, "check failed: %s: ", #condition); \
+      std::fprintf(stderr, __VA_ARGS__);                      \
+      std::fprintf(stderr, "\n");                             \
+      __builtin_trap();                                       \
+    }                                                         \
   } while (0)

@@ -34,7 +34,8 @@ inline std::int32_t ReferenceDayNumber(const char* text) {
 inline double ReferenceHundredths(const char* text) {
   char h[3] = {}, m[3] = {}, s[3] = {}, c[3] = {};
   std::sscanf(ReferenceTimePart(text), "%2s:%2s:%2s.%2s", h, m, s, c);
-  return static_cast<double>(std::strtol(h, nullptr, 10) * 360000 + std::strtol(m, nullptr, 10) * 6000 +
+  return static_cast<double>(std::strtol(h, nullptr, 10) * 360000 +
+                             std::strtol(m, nullptr, 10) * 6000 +
                              std::strtol(s, nullptr, 10) * 100 + std::strtol(c, nullptr, 10));
 }
 

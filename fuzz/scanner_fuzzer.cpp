@@ -18,8 +18,8 @@ namespace {
 constexpr unsigned char kStale = 0xEE;  // what a field holds before the scan
 
 template <std::size_t Count>
-void CompareFields(const ScanField (&ours)[Count], const char (&theirs)[Count][5], const char* format,
-                   const char* text) {
+void CompareFields(const ScanField (&ours)[Count], const char (&theirs)[Count][5],
+                   const char* format, const char* text) {
   for (std::size_t i = 0; i < Count; ++i) {
     FUZZ_CHECK(std::memcmp(ours[i].text, theirs[i], 5) == 0, "field %zu of \"%s\" on \"%s\"", i,
                format, text);

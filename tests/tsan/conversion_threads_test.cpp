@@ -24,10 +24,18 @@ constexpr int kRounds = 500000;
 constexpr std::size_t kBufferSize = 255;
 
 constexpr const char* kTexts[] = {
-    "2000/01/01 12:34:56.78", "1582/10/15 00:00:00.00", "1582/10/04 23:59:59.99",
-    "-999/01/01 -9:-9:-9.-9", "2000/02/30 12:34:56",    "9999/12/31 99:99:99.99",
-    "1970/01/01 1:23:45.67",  "0000/02/29",             "abcd/ef/gh ij:kl:mn.op",
-    "2000/1/1 12:34:56.78",   "",                       " \t2000 /01/01  12 :34:56. 7",
+    "2000/01/01 12:34:56.78",
+    "1582/10/15 00:00:00.00",
+    "1582/10/04 23:59:59.99",
+    "-999/01/01 -9:-9:-9.-9",
+    "2000/02/30 12:34:56",
+    "9999/12/31 99:99:99.99",
+    "1970/01/01 1:23:45.67",
+    "0000/02/29",
+    "abcd/ef/gh ij:kl:mn.op",
+    "2000/1/1 12:34:56.78",
+    "",
+    " \t2000 /01/01  12 :34:56. 7",
 };
 constexpr std::size_t kCount = sizeof kTexts / sizeof kTexts[0];
 
@@ -40,9 +48,15 @@ struct Results {
 
 // The arguments of the direct call: spread over the 16-bit ranges, so that
 // valid and invalid dates alternate.
-std::int16_t YearOf(std::size_t i) { return static_cast<std::int16_t>(-4713 + 3001 * static_cast<int>(i)); }
-std::uint16_t MonthOf(std::size_t i) { return static_cast<std::uint16_t>(i % 14); }
-std::uint16_t DayOf(std::size_t i) { return static_cast<std::uint16_t>(i * 3 % 33); }
+std::int16_t YearOf(std::size_t i) {
+  return static_cast<std::int16_t>(-4713 + 3001 * static_cast<int>(i));
+}
+std::uint16_t MonthOf(std::size_t i) {
+  return static_cast<std::uint16_t>(i % 14);
+}
+std::uint16_t DayOf(std::size_t i) {
+  return static_cast<std::uint16_t>(i * 3 % 33);
+}
 
 Results Convert(std::size_t i, char* buffer) {
   CopyTimeString(kTexts[i], buffer, kBufferSize);

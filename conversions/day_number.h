@@ -13,27 +13,13 @@
 inline constexpr std::uint16_t kMonthLengths[13] = {0,  31, 28, 31, 30, 31, 30,
                                                     31, 31, 30, 31, 30, 31};
 
-// (shifted month + 1) x 30.6001, truncated, for the shifted months 3 to 14:
-// the month term of the formula below, evaluated in double precision by the
-// compiler instead of on every call.
-inline constexpr auto kMonthTerms = [] {
-  struct {
-    std::int32_t term[15];
-  } table{};
-  for (std::uint16_t month = 3; month <= 14; ++month)
-    table.term[month] = static_cast<std::int32_t>((month + 1) * 30.6001);
-  return table;
-}();
-static_assert(kMonthTerms.term[3] == 122 && kMonthTerms.term[10] == 336);
-static_assert(kMonthTerms.term[13] == 428 && kMonthTerms.term[14] == 459);
-
 // The formula alone, for dates that DateToDayNumber accepted:
 // year in [-4713, 32767], month in [1, 12], day in [1, month's length].
 // Each product is formed in double precision and truncated toward zero on
-// its own before the integers are added. The year steps stay within signed
-// 16 bits for every accepted date, so they are done in 32 bits, where they
-// give the same values without narrowing after each step.
+// its own before the integers are added.
 constexpr std::int32_t ComputeDayNumber(std::int16_t year, std::uint16_t month, std::uint16_t day) {
+  // The year steps stay within signed 16 bits for every accepted date, so
+  // 32-bit arithmetic gives the same values without narrowing at each step.
   // Years -1 and 0 both count as 0, -2 as -1, and so on.
   std::int32_t shifted_year = year < 0 ? year + 1 : year;  // [-4712, 32767]
   std::int32_t shifted_month = month;
@@ -41,23 +27,16 @@ constexpr std::int32_t ComputeDayNumber(std::int16_t year, std::uint16_t month, 
     shifted_year -= 1;  // [-4713, 32766]
     shifted_month += 12;
   }  // shifted_month in [3, 14]
-  // Grows with the date; 15821015 and above is on or after 1582-10-15. It is
-  // exact in 32-bit integers as in double precision, so the comparison is
-  // the same, without three conversions to double.
-  const std::int32_t calendar_key =
-      (shifted_year * 100 + shifted_month) * 100 + day;  // [-47129869, 327671231]
-  // The Gregorian correction, formed for every date and kept from 1582-10-15
-  // on, by a mask rather than a branch that a mix of dates would mispredict.
-  // Where it is kept the century count is positive, and there a shift by 2
-  // is the division by 4 that truncates toward zero.
-  const double year_value = shifted_year;
-  const auto centuries =
-      static_cast<std::int32_t>(year_value * 0.01);  // [-47, 327]; [15, 327] when kept
-  const std::int32_t gregorian = (centuries >> 2) - centuries + 2;  // [-243, -10] when kept
-  const std::int32_t keep = -static_cast<std::int32_t>(calendar_key >= 15821015);  // all ones or 0
-  const std::int32_t correction = gregorian & keep;
-  const std::int32_t month_term = kMonthTerms.term[shifted_month];        // [122, 459]
-  const auto year_term = static_cast<std::int32_t>(year_value * 365.25);  // toward zero
+  // Grows with the date; 15821015.0 and above is on or after 1582-10-15,
+  // January and February 1583 included.
+  const double calendar_key = (shifted_year * 100.0 + shifted_month) * 100.0 + day;  // exact
+  std::int32_t correction = 0;
+  if (calendar_key >= 15821015.0) {
+    const auto centuries = static_cast<std::int32_t>(shifted_year * 0.01);  // [15, 327]
+    correction = centuries / 4 - centuries + 2;                             // [-243, -10]
+  }
+  const auto month_term = static_cast<std::int32_t>((shifted_month + 1) * 30.6001);  // [122, 459]
+  const auto year_term = static_cast<std::int32_t>(shifted_year * 365.25);           // toward zero
   return month_term + year_term + correction + day + 1720994;
 }
 

@@ -62,7 +62,8 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
       return false;
     }
     function.name = function.signature.substr(first_space + 1, second_space - first_space - 1);
-    function.entry = reinterpret_cast<EntryPoint>(const_cast<void*>(AddressAt(definitions, 3 * i + 1)));
+    function.entry =
+        reinterpret_cast<EntryPoint>(const_cast<void*>(AddressAt(definitions, 3 * i + 1)));
     if (i < template_texts.size()) function.template_text = template_texts[i];
     if (i < example_texts.size()) function.example = example_texts[i];
     functions->push_back(function);

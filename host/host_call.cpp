@@ -8,10 +8,14 @@ namespace host {
 
 bool ResultKindOf(const std::string& signature, ResultKind* kind) {
   const std::string word = signature.substr(0, signature.find(' '));
-  if (word == "Date") *kind = ResultKind::Date;
-  else if (word == "Number") *kind = ResultKind::Number;
-  else if (word == "String") *kind = ResultKind::String;
-  else return false;
+  if (word == "Date")
+    *kind = ResultKind::Date;
+  else if (word == "Number")
+    *kind = ResultKind::Number;
+  else if (word == "String")
+    *kind = ResultKind::String;
+  else
+    return false;
   return true;
 }
 

@@ -39,7 +39,9 @@ void* LoadedLibrary::FindOrdinal(unsigned ordinal) const {
       GetProcAddress(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(ordinal)));
 }
 
-const char* LibraryFileName() { return "dtsconv.dll"; }
+const char* LibraryFileName() {
+  return "dtsconv.dll";
+}
 
 std::string DefaultLibraryPath() {
   // LoadLibrary looks in the program's own folder first.
@@ -57,11 +59,17 @@ LoadedLibrary::~LoadedLibrary() {
   if (handle_ != nullptr) dlclose(handle_);
 }
 
-void* LoadedLibrary::Find(const char* name) const { return dlsym(handle_, name); }
+void* LoadedLibrary::Find(const char* name) const {
+  return dlsym(handle_, name);
+}
 
-void* LoadedLibrary::FindOrdinal(unsigned) const { return nullptr; }
+void* LoadedLibrary::FindOrdinal(unsigned) const {
+  return nullptr;
+}
 
-const char* LibraryFileName() { return "libdtsconv.so"; }
+const char* LibraryFileName() {
+  return "libdtsconv.so";
+}
 
 std::string DefaultLibraryPath() {
   char self[PATH_MAX];

@@ -42,19 +42,26 @@ constexpr TableDescriptor kExamplesDescriptor = {sizeof(TableDescriptor), kExamp
 // Indexed by error number; numbers without a text of their own get kUnknownError.
 constexpr const char* kMessages[] = {
     "No Error.",  // NoError
-    nullptr,      nullptr, nullptr, nullptr, nullptr,
-    "Parameter Missing: the function was called without its DateTimeString argument.",
+    nullptr,     nullptr,
+    nullptr,     nullptr,
+    nullptr,     "Parameter Missing: the function was called without its DateTimeString argument.",
 };
 static_assert(sizeof kMessages / sizeof kMessages[0] == ParameterMissing + 1);
 constexpr const char kUnknownError[] = "Unknown Error: this error number has no message.";
 
 }  // namespace
 
-extern "C" const TableDescriptor* DTS_CALL UFGetFunctionDefStrings() { return &kDefinitionsDescriptor; }
+extern "C" const TableDescriptor* DTS_CALL UFGetFunctionDefStrings() {
+  return &kDefinitionsDescriptor;
+}
 
-extern "C" const TableDescriptor* DTS_CALL UFGetFunctionTemplates() { return &kTemplatesDescriptor; }
+extern "C" const TableDescriptor* DTS_CALL UFGetFunctionTemplates() {
+  return &kTemplatesDescriptor;
+}
 
-extern "C" const TableDescriptor* DTS_CALL UFGetFunctionExamples() { return &kExamplesDescriptor; }
+extern "C" const TableDescriptor* DTS_CALL UFGetFunctionExamples() {
+  return &kExamplesDescriptor;
+}
 
 extern "C" const char* DTS_CALL UFErrorRecovery(const ErrorBlock* block, std::uint32_t) {
   // The host may ask about any number, or pass no block: never read outside

@@ -20,10 +20,10 @@ struct ErrorBlock;
 namespace records {
 
 // CallBlock
-inline constexpr std::size_t kReturnSlot = 2;        // 8 bytes, used by result kind
+inline constexpr std::size_t kReturnSlot = 2;       // 8 bytes, used by result kind
 inline constexpr std::size_t kFirstParameter = 26;  // ParamEntry*, 0 when there is none
 // ParamEntry
-inline constexpr std::size_t kNextParameter = 2;  // ParamEntry*, 0 after the last
+inline constexpr std::size_t kNextParameter = 2;   // ParamEntry*, 0 after the last
 inline constexpr std::size_t kParameterText = 12;  // NUL-terminated 8-bit text
 // ErrorBlock
 inline constexpr std::size_t kErrorNumber = 2;  // unsigned 16-bit
@@ -59,9 +59,13 @@ inline void StoreDate(CallBlock* block, std::int32_t day_number) {
   WriteAt(block, kReturnSlot, day_number);
 }
 
-inline void StoreNumber(CallBlock* block, double number) { WriteAt(block, kReturnSlot, number); }
+inline void StoreNumber(CallBlock* block, double number) {
+  WriteAt(block, kReturnSlot, number);
+}
 
-inline char* StringBuffer(const CallBlock* block) { return ReadAt<char*>(block, kReturnSlot); }
+inline char* StringBuffer(const CallBlock* block) {
+  return ReadAt<char*>(block, kReturnSlot);
+}
 
 inline std::uint16_t ErrorNumber(const ErrorBlock* block) {
   return ReadAt<std::uint16_t>(block, kErrorNumber);

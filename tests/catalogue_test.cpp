@@ -63,7 +63,8 @@ bool IsReadOnly(const void* address) {
 
 // Nothing the catalogue gives can be changed, by the library or the host.
 TEST(Catalogue, TablesAndTextsAreReadOnly) {
-  for (const char* getter : {"UFGetFunctionDefStrings", "UFGetFunctionTemplates", "UFGetFunctionExamples"}) {
+  for (const char* getter :
+       {"UFGetFunctionDefStrings", "UFGetFunctionTemplates", "UFGetFunctionExamples"}) {
     const void* descriptor = Export<Getter>(getter)();
     const void* table = Pointer(descriptor, 2);
     EXPECT_TRUE(IsReadOnly(descriptor)) << getter;
@@ -101,7 +102,8 @@ TEST(Catalogue, TemplatesAndExamples) {
   EXPECT_EQ(TextList("UFGetFunctionTemplates"),
             (std::vector<std::string>{"DTSToDate (!)", "DTSToTimeString (!)", "DTSToSeconds (!)"}));
   EXPECT_EQ(TextList("UFGetFunctionExamples"),
-            (std::vector<std::string>{"\tDTSToDate (DateTimeString)", "\tDTSToTimeString (DateTimeString)",
+            (std::vector<std::string>{"\tDTSToDate (DateTimeString)",
+                                      "\tDTSToTimeString (DateTimeString)",
                                       "\tDTSToSeconds (DateTimeString)"}));
 }
 
@@ -113,7 +115,8 @@ TEST(Catalogue, HostEvaluatesThroughTheDefinitions) {
   ASSERT_EQ(functions.size(), 3u);
   const char* results[] = {"2451544", "12:34:56.78", "4529678"};
   for (std::size_t i = 0; i < functions.size(); ++i) {
-    const host::CallResult result = host::Call(functions[i].entry, functions[i].kind, "2000/01/01 12:34:56.78");
+    const host::CallResult result =
+        host::Call(functions[i].entry, functions[i].kind, "2000/01/01 12:34:56.78");
     EXPECT_EQ(result.status, host::kNoError);
     EXPECT_EQ(host::Show(result, functions[i].kind), results[i]) << functions[i].name;
   }
@@ -124,10 +127,12 @@ std::vector<std::string> EveryResult() {
   for (const char* text : {"2000/01/01 12:34:56.78", "1582/10/04 23:59:59.99", "2000/02/30 1:2"}) {
     shown.push_back(host::Show(host::Call(EntryPointNamed("DTSToD"), host::ResultKind::Date, text),
                                host::ResultKind::Date));
-    shown.push_back(host::Show(host::Call(EntryPointNamed("DTSToTS"), host::ResultKind::String, text),
-                               host::ResultKind::String));
-    shown.push_back(host::Show(host::Call(EntryPointNamed("DTSToS"), host::ResultKind::Number, text),
-                               host::ResultKind::Number));
+    shown.push_back(
+        host::Show(host::Call(EntryPointNamed("DTSToTS"), host::ResultKind::String, text),
+                   host::ResultKind::String));
+    shown.push_back(
+        host::Show(host::Call(EntryPointNamed("DTSToS"), host::ResultKind::Number, text),
+                   host::ResultKind::Number));
   }
   return shown;
 }

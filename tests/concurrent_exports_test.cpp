@@ -17,27 +17,15 @@
 
 #include "host/catalogue_reader.h"
 #include "tests/library.h"
+#include "tests/thread_texts.h"
 
 namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 2000000;
 
-constexpr const char* kTexts[] = {
-    "2000/01/01 12:34:56.78",
-    "1582/10/15 00:00:00.00",
-    "1582/10/04 23:59:59.99",
-    "-999/01/01 -9:-9:-9.-9",
-    "2000/02/30 12:34:56",
-    "9999/12/31 99:99:99.99",
-    "1970/01/01 1:23:45.67",
-    "0000/02/29",
-    "abcd/ef/gh ij:kl:mn.op",
-    "2000/1/1 12:34:56.78",
-    "",
-    " \t2000 /01/01  12 :34:56. 7",
-};
-constexpr std::size_t kCount = sizeof kTexts / sizeof kTexts[0];
+constexpr const auto& kTexts = kThreadTexts;
+constexpr std::size_t kCount = kThreadTextCount;
 
 using Lifecycle = std::int32_t(DTS_CALL*)();
 using Version = std::uint16_t(DTS_CALL*)();

@@ -16,7 +16,8 @@ std::int32_t CountedNumber(int year, int month, int day) {
 }
 
 std::int32_t Date(const char* text) {
-  const host::CallResult result = host::Call(EntryPointNamed("DTSToD"), host::ResultKind::Date, text);
+  const host::CallResult result =
+      host::Call(EntryPointNamed("DTSToD"), host::ResultKind::Date, text);
   EXPECT_EQ(result.status, host::kNoError) << text;
   return result.date;
 }
@@ -28,19 +29,19 @@ TEST(DTSToD, ConvertsTheDatePart) {
   } cases[] = {
       {"2000/01/01 12:34:56.78", 2451544},
       {"2000/01/01 12:00:00.00", 2451544},
-      {"2000/01/01", 2451544},               // nothing after the day field matters
+      {"2000/01/01", 2451544},  // nothing after the day field matters
       {"2000/01/01garbage", 2451544},
       {"2000/02/30 00:00:00.00", -1},
       {"1582/10/04 00:00:00.00", 2299159},
       {"1582/10/15 00:00:00.00", 2299160},
-      {"-999/01/01 00:00:00.00", 1356539},   // a negative year in four characters
+      {"-999/01/01 00:00:00.00", 1356539},  // a negative year in four characters
       {"-004/02/29 00:00:00.00", 1720021},
       {"-001/02/29", -1},
       {"0000/02/29 00:00:00.00", 1721117},
       {"9999/12/31", 5373483},
       {"+200/01/01", CountedNumber(200, 1, 1)},  // a sign fills the year field too
-      {" 2000/01/01", 2451544},              // white space before a field is skipped
-      {" 200/01/01", -1},                    // the year field takes "200/"
+      {" 2000/01/01", 2451544},                  // white space before a field is skipped
+      {" 200/01/01", -1},                        // the year field takes "200/"
       {"  20/01/01", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(Date(c.text), c.number) << c.text;
@@ -59,9 +60,20 @@ TEST(DTSToD, FieldsWithoutDigits) {
 
 // Short and malformed date parts: unfilled fields count as 0.
 TEST(DTSToD, ShortAndMalformedDateParts) {
-  const char* invalid[] = {"", "2000", "2000/", "2000/01", "2000/01/", "200/01/01", "2000/1/1",
-                           "2000-01-01", "2000 /01/01", "2000/01 /01", ("\xA0" "2000/01/01"),
-                           "20000101", "2000/0101"};
+  const char* invalid[] = {"",
+                           "2000",
+                           "2000/",
+                           "2000/01",
+                           "2000/01/",
+                           "200/01/01",
+                           "2000/1/1",
+                           "2000-01-01",
+                           "2000 /01/01",
+                           "2000/01 /01",
+                           ("\xA0"
+                            "2000/01/01"),
+                           "20000101",
+                           "2000/0101"};
   for (const char* text : invalid) EXPECT_EQ(Date(text), -1) << text;
   // The month field takes "1/", which converts to 1, and the day is unfilled.
   EXPECT_EQ(Date("2000/1/"), -1);
@@ -81,8 +93,10 @@ TEST(DTSToD, SweepAgainstTheDayCounter) {
   for (int year = -999; year <= 9999; ++year) {
     for (int month = 0; month <= 13; ++month) {
       for (int day = 0; day <= 32; ++day) {
-        if (year < 0) std::snprintf(text, sizeof text, "-%03d/%02d/%02d 00:00:00.00", -year, month, day);
-        else std::snprintf(text, sizeof text, "%04d/%02d/%02d 00:00:00.00", year, month, day);
+        if (year < 0)
+          std::snprintf(text, sizeof text, "-%03d/%02d/%02d 00:00:00.00", -year, month, day);
+        else
+          std::snprintf(text, sizeof text, "%04d/%02d/%02d 00:00:00.00", year, month, day);
         ASSERT_EQ(call(records.block), host::kNoError);
         std::int32_t got;
         std::memcpy(&got, records.block + host::kSlotOffset, sizeof got);

@@ -36,7 +36,9 @@ inline int CounterMonthLength(int year, int month) {
 }
 
 // The first date of the count.
-inline CountedDate FirstCountedDate() { return {-4713, 1, 1, 0}; }
+inline CountedDate FirstCountedDate() {
+  return {-4713, 1, 1, 0};
+}
 
 // The date after `date`, with its number.
 inline CountedDate NextCountedDate(CountedDate date) {

@@ -16,9 +16,9 @@ TEST(DateToDayNumber, AgreesWithTheDayCounterOnEveryCandidate) {
   for (int year = -4713; year <= 32767; ++year) {
     for (int month = 0; month <= 13; ++month) {
       for (int day = 0; day <= 32; ++day) {
-        const std::int32_t got = DateToDayNumber(static_cast<std::int16_t>(year),
-                                                 static_cast<std::uint16_t>(month),
-                                                 static_cast<std::uint16_t>(day));
+        const std::int32_t got =
+            DateToDayNumber(static_cast<std::int16_t>(year), static_cast<std::uint16_t>(month),
+                            static_cast<std::uint16_t>(day));
         if (year == next.year && month == next.month && day == next.day) {
           ASSERT_EQ(got, next.number) << year << "-" << month << "-" << day;
           next = NextCountedDate(next);
@@ -38,14 +38,15 @@ TEST(DateToDayNumber, RejectsWhatTheCalendarDoesNotHave) {
   const struct {
     int year, month, day;
   } invalid[] = {
-      {-4714, 12, 31}, {-32768, 1, 1}, {-4713, 2, 29}, {2000, 4, 31}, {1900, 2, 29},
-      {1700, 2, 29},   {2100, 2, 29},  {1, 2, 29},     {-1, 2, 29},   {-5, 2, 29},
+      {-4714, 12, 31},  {-32768, 1, 1},   {-4713, 2, 29},       {2000, 4, 31}, {1900, 2, 29},
+      {1700, 2, 29},    {2100, 2, 29},    {1, 2, 29},           {-1, 2, 29},   {-5, 2, 29},
       {2000, 65535, 1}, {2000, 1, 65535}, {2000, 65535, 65535},
   };
   for (const auto& d : invalid) {
-    EXPECT_EQ(DateToDayNumber(static_cast<std::int16_t>(d.year), static_cast<std::uint16_t>(d.month),
-                              static_cast<std::uint16_t>(d.day)),
-              -1)
+    EXPECT_EQ(
+        DateToDayNumber(static_cast<std::int16_t>(d.year), static_cast<std::uint16_t>(d.month),
+                        static_cast<std::uint16_t>(d.day)),
+        -1)
         << d.year << "-" << d.month << "-" << d.day;
   }
 }
@@ -56,19 +57,20 @@ TEST(DateToDayNumber, KnownDays) {
     int year, month, day;
     std::int32_t number;
   } known[] = {
-      {1970, 1, 1, 2440587},   {2000, 2, 29, 2451603},  {2000, 4, 30, 2451664},
-      {1700, 2, 28, 2342030},  {1500, 3, 1, 2268992},   {1582, 10, 5, 2299160},
-      {1582, 10, 24, 2299169}, {1583, 1, 1, 2299238},   {4, 2, 29, 1722577},
-      {0, 1, 1, 1721058},      {-1, 1, 1, 1721058},     {0, 12, 31, 1721422},
-      {-1, 12, 31, 1721422},   {1, 1, 1, 1721423},      {-1, 3, 1, 1721117},
-      {-4, 2, 29, 1720021},    {-4, 3, 1, 1720022},     {-5, 3, 1, 1719656},
-      {-999, 1, 1, 1356539},   {-4712, 2, 29, 424},     {-4713, 3, 1, 59},
+      {1970, 1, 1, 2440587},   {2000, 2, 29, 2451603},    {2000, 4, 30, 2451664},
+      {1700, 2, 28, 2342030},  {1500, 3, 1, 2268992},     {1582, 10, 5, 2299160},
+      {1582, 10, 24, 2299169}, {1583, 1, 1, 2299238},     {4, 2, 29, 1722577},
+      {0, 1, 1, 1721058},      {-1, 1, 1, 1721058},       {0, 12, 31, 1721422},
+      {-1, 12, 31, 1721422},   {1, 1, 1, 1721423},        {-1, 3, 1, 1721117},
+      {-4, 2, 29, 1720021},    {-4, 3, 1, 1720022},       {-5, 3, 1, 1719656},
+      {-999, 1, 1, 1356539},   {-4712, 2, 29, 424},       {-4713, 3, 1, 59},
       {9999, 12, 31, 5373483}, {32767, 12, 31, 13689324},
   };
   for (const auto& d : known) {
-    EXPECT_EQ(DateToDayNumber(static_cast<std::int16_t>(d.year), static_cast<std::uint16_t>(d.month),
-                              static_cast<std::uint16_t>(d.day)),
-              d.number)
+    EXPECT_EQ(
+        DateToDayNumber(static_cast<std::int16_t>(d.year), static_cast<std::uint16_t>(d.month),
+                        static_cast<std::uint16_t>(d.day)),
+        d.number)
         << d.year << "-" << d.month << "-" << d.day;
   }
 }

@@ -12,10 +12,18 @@ namespace {
 
 // Ascending byte order of the names, which is also the order of the ordinals.
 const std::vector<std::string> kExports = {
-    "DTSToD",         "DTSToS",           "DTSToTS",
-    "UFEndJob",       "UFErrorRecovery",  "UFGetFunctionDefStrings",
-    "UFGetFunctionExamples", "UFGetFunctionTemplates", "UFGetVersion",
-    "UFInitialize",   "UFStartJob",       "UFTerminate",
+    "DTSToD",
+    "DTSToS",
+    "DTSToTS",
+    "UFEndJob",
+    "UFErrorRecovery",
+    "UFGetFunctionDefStrings",
+    "UFGetFunctionExamples",
+    "UFGetFunctionTemplates",
+    "UFGetVersion",
+    "UFInitialize",
+    "UFStartJob",
+    "UFTerminate",
 };
 
 TEST(ExportTable, EveryNameResolves) {
@@ -34,8 +42,10 @@ TEST(ExportTable, TheModuleExportsTheTwelveNamesWithOrdinalsOneToTwelve) {
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
   ASSERT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
-  const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+  const IMAGE_DATA_DIRECTORY& entry =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const auto* directory =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
   EXPECT_STREQ(reinterpret_cast<const char*>(base + directory->Name), "dtsconv.dll");
   ASSERT_EQ(directory->NumberOfFunctions, kExports.size());
   ASSERT_EQ(directory->NumberOfNames, kExports.size());

@@ -27,7 +27,8 @@ class GuardedPage {
     protected_ = base_ != nullptr && VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
 #else
     page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* map = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* map =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     base_ = map == MAP_FAILED ? nullptr : static_cast<unsigned char*>(map);
     protected_ = base_ != nullptr && mprotect(base_ + page_, page_, PROT_NONE) == 0;
 #endif
@@ -42,10 +43,14 @@ class GuardedPage {
   GuardedPage(const GuardedPage&) = delete;
   GuardedPage& operator=(const GuardedPage&) = delete;
 
-  bool ok() const { return protected_; }
+  bool ok() const {
+    return protected_;
+  }
 
   // `size` writable bytes whose last byte is the last one before the guard.
-  unsigned char* LastBytes(std::size_t size) { return base_ + page_ - size; }
+  unsigned char* LastBytes(std::size_t size) {
+    return base_ + page_ - size;
+  }
 
   // A copy of `text`, its NUL the last byte before the guard.
   const char* PlaceText(const char* text) {

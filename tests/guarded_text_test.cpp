@@ -12,14 +12,28 @@ namespace {
 using host::ResultKind;
 
 TEST(GuardedText, NoFunctionReadsPastTheNul) {
-  const char* texts[] = {"", "2", "200", "2000/", "2000/01/0", "2000/01/01", "2000/01/01 ",
-                         "2000/01/01 1", "2000/01/01 12:", "2000/01/01 12:34:56.",
-                         "2000/01/01 12:34:56.7", "2000/01/01 12:34:56.78", "   ", "2000/01/01  ",
-                         "2000/01/01 12:34:56. ", "-999/1"};
+  const char* texts[] = {"",
+                         "2",
+                         "200",
+                         "2000/",
+                         "2000/01/0",
+                         "2000/01/01",
+                         "2000/01/01 ",
+                         "2000/01/01 1",
+                         "2000/01/01 12:",
+                         "2000/01/01 12:34:56.",
+                         "2000/01/01 12:34:56.7",
+                         "2000/01/01 12:34:56.78",
+                         "   ",
+                         "2000/01/01  ",
+                         "2000/01/01 12:34:56. ",
+                         "-999/1"};
   const struct {
     const char* name;
     ResultKind kind;
-  } entries[] = {{"DTSToD", ResultKind::Date}, {"DTSToTS", ResultKind::String}, {"DTSToS", ResultKind::Number}};
+  } entries[] = {{"DTSToD", ResultKind::Date},
+                 {"DTSToTS", ResultKind::String},
+                 {"DTSToS", ResultKind::Number}};
   for (const char* text : texts) {
     GuardedPage page;
     ASSERT_TRUE(page.ok());
@@ -42,7 +56,8 @@ TEST(GuardedText, TheStringBufferEndsAtItsSize) {
     unsigned char* buffer = page.LastBytes(host::kStringBufferSize);
     host::WriteAddress(records.block, host::kSlotOffset, buffer);
     ASSERT_EQ(EntryPointNamed("DTSToTS")(records.block), host::kNoError);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), std::string(rest < 254 ? rest : 254, '7'));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)),
+              std::string(rest < 254 ? rest : 254, '7'));
   }
 }
 

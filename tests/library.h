@@ -21,4 +21,6 @@ Function Export(const char* name) {
   return reinterpret_cast<Function>(address);
 }
 
-inline host::EntryPoint EntryPointNamed(const char* name) { return Export<host::EntryPoint>(name); }
+inline host::EntryPoint EntryPointNamed(const char* name) {
+  return Export<host::EntryPoint>(name);
+}

@@ -44,11 +44,13 @@ TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
     ASSERT_EQ(EntryPointNamed(entry.name)(call.records.block), host::kNoError) << entry.name;
 
     // Offsets 2 to 5 for a Date, 2 to 9 for a Number, none for a String.
-    const std::size_t slot_bytes =
-        entry.kind == ResultKind::Date ? 4 : entry.kind == ResultKind::Number ? 8 : 0;
+    const std::size_t slot_bytes = entry.kind == ResultKind::Date     ? 4
+                                   : entry.kind == ResultKind::Number ? 8
+                                                                      : 0;
     for (std::size_t i = 0; i < sizeof call.records.block; ++i) {
       if (i >= host::kSlotOffset && i < host::kSlotOffset + slot_bytes) continue;
-      EXPECT_EQ(call.records.block[i], before.records.block[i]) << entry.name << " block byte " << i;
+      EXPECT_EQ(call.records.block[i], before.records.block[i])
+          << entry.name << " block byte " << i;
     }
     EXPECT_EQ(0, std::memcmp(call.records.entry, before.records.entry, sizeof call.records.entry))
         << entry.name;
@@ -85,7 +87,8 @@ TEST(RecordDiscipline, ParameterMissingTouchesNothing) {
       const FilledRecords before = *call;
       EXPECT_EQ(EntryPointNamed(entry.name)(call->records.block), host::kParameterMissing)
           << entry.name;
-      EXPECT_EQ(0, std::memcmp(&call->records, &before.records, sizeof call->records)) << entry.name;
+      EXPECT_EQ(0, std::memcmp(&call->records, &before.records, sizeof call->records))
+          << entry.name;
     }
     EXPECT_EQ(EntryPointNamed(entry.name)(nullptr), host::kParameterMissing) << entry.name;
   }

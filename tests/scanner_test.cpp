@@ -4,6 +4,8 @@
 // white space is bytes 9 to 13 and 32, bytes 128 to 255 are in no class. So
 // on generated texts our scanner must fill the same fields with the same
 // characters, and stop where sscanf stops.
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +13,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "conversions/decimal.h"
 #include "conversions/scan_pattern.h"
@@ -81,9 +81,13 @@ void CompareWithSscanf(const char* pattern) {
   }
 }
 
-TEST(Scanner, TimePatternMatchesSscanf) { CompareWithSscanf<"%2s:%2s:%2s.%2s">("%2s:%2s:%2s.%2s"); }
+TEST(Scanner, TimePatternMatchesSscanf) {
+  CompareWithSscanf<"%2s:%2s:%2s.%2s">("%2s:%2s:%2s.%2s");
+}
 
-TEST(Scanner, DatePatternMatchesSscanf) { CompareWithSscanf<"%4s/%2s/%2s">("%4s/%2s/%2s"); }
+TEST(Scanner, DatePatternMatchesSscanf) {
+  CompareWithSscanf<"%4s/%2s/%2s">("%4s/%2s/%2s");
+}
 
 // A stopped scan leaves the later fields exactly as they were.
 TEST(Scanner, StoppedScanLeavesLaterFieldsAlone) {

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 struct MeasuredCall {
-  std::uint32_t result;     // EAX after the call
-  std::int32_t imbalance;   // ESP before pushing minus ESP after the call
+  std::uint32_t result;    // EAX after the call
+  std::int32_t imbalance;  // ESP before pushing minus ESP after the call
 };
 
 inline MeasuredCall CallMeasuringStack(const void* function, const std::uint32_t* arguments,
@@ -24,7 +24,7 @@ inline MeasuredCall CallMeasuringStack(const void* function, const std::uint32_t
   std::uint32_t imbalance;
   asm volatile(
       "movl %%esp, %%esi\n\t"
-      "andl $-16, %%esp\n\t"            // a 16-byte boundary...
+      "andl $-16, %%esp\n\t"  // a 16-byte boundary...
       "subl $16, %%esp\n\t"
       "leal (%%esp,%%ecx,4), %%esp\n\t"  // ...reached again once the arguments are pushed
       "subl %%ebx, %%esp\n\t"            // then shifted by misalign
@@ -32,7 +32,7 @@ inline MeasuredCall CallMeasuringStack(const void* function, const std::uint32_t
       "testl %%ecx, %%ecx\n\t"
       "jz 2f\n"
       "1:\n\t"
-      "pushl -4(%%edx,%%ecx,4)\n\t"      // last argument first
+      "pushl -4(%%edx,%%ecx,4)\n\t"  // last argument first
       "decl %%ecx\n\t"
       "jnz 1b\n"
       "2:\n\t"

@@ -1,8 +1,9 @@
 // stack_balance_test.cpp -- every export removes its own arguments from the stack.
+#include "tests/stack_balance.h"
+
 #include <cstring>
 
 #include "tests/library.h"
-#include "tests/stack_balance.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ extern "C" __attribute__((stdcall, noinline)) std::uint32_t StdcallTwice(std::ui
 // The measurement itself must tell the two conventions apart.
 TEST(StackBalance, MeasurementTellsCdeclFromStdcall) {
   const std::uint32_t argument[] = {21};
-  const MeasuredCall cdecl_call = CallMeasuringStack(reinterpret_cast<const void*>(CdeclTwice), argument, 1);
-  const MeasuredCall stdcall_call = CallMeasuringStack(reinterpret_cast<const void*>(StdcallTwice), argument, 1);
+  const MeasuredCall cdecl_call =
+      CallMeasuringStack(reinterpret_cast<const void*>(CdeclTwice), argument, 1);
+  const MeasuredCall stdcall_call =
+      CallMeasuringStack(reinterpret_cast<const void*>(StdcallTwice), argument, 1);
   EXPECT_EQ(cdecl_call.result, 42u);
   EXPECT_EQ(cdecl_call.imbalance, 4) << "cdecl leaves its argument on the stack";
   EXPECT_EQ(stdcall_call.result, 42u);

@@ -30,8 +30,8 @@ TEST(DTSToS, CountsHundredthsOfASecond) {
       {"2000/01/01 12:00:00.00", 4320000},
       {"2000/01/01 23:59:59.99", 8639999},
       {"2000/01/01 99:99:99.99", 36243999},
-      {"2000/01/01 12:34:56.7", 4529607},           // one fraction digit is 7 hundredths
-      {"2000/01/01 12:34:56.789", 4529678},         // a third fraction digit is not read
+      {"2000/01/01 12:34:56.7", 4529607},    // one fraction digit is 7 hundredths
+      {"2000/01/01 12:34:56.789", 4529678},  // a third fraction digit is not read
       {"2000/01/01 12:34:56.78 and more", 4529678},
       {"2000/01/01 -1:00:00.00", -360000},
       {"2000/01/01 12:-5:00.00", 4290000},
@@ -39,12 +39,16 @@ TEST(DTSToS, CountsHundredthsOfASecond) {
       {"2000/01/01 -9:-9:-9.-9", -3294909},
       {"2000/01/01 1a:00:00.00", 360000},
       {"2000/01/01 ab:cd:ef.gh", 0},
-      {"2000/01/01  12:34:56.78", 4529678},         // white space before a field is skipped
+      {"2000/01/01  12:34:56.78", 4529678},  // white space before a field is skipped
       {"2000/01/01 12:34:56. 7", 4529607},
-      {"2000/01/01T12:34:56.78", 4529678},          // character 10 is not read
-      {"2000/01/01\xA0" "12:34:56.78", 4529678},
-      {"2000/01/01 \xA0" "2:34:56.78", 4529678 - 12 * 360000},  // 0xA0 is no white space
-      {"2000/01/01 12\t:34:56.78", 4320000},       // white space ends the hours field
+      {"2000/01/01T12:34:56.78", 4529678},  // character 10 is not read
+      {"2000/01/01\xA0"
+       "12:34:56.78",
+       4529678},
+      {"2000/01/01 \xA0"
+       "2:34:56.78",
+       4529678 - 12 * 360000},                // 0xA0 is no white space
+      {"2000/01/01 12\t:34:56.78", 4320000},  // white space ends the hours field
   };
   for (const auto& c : cases) EXPECT_EQ(Seconds(c.text), c.hundredths) << c.text;
 }
@@ -60,7 +64,7 @@ TEST(DTSToS, UnfilledFieldsCountAsZero) {
       {"2000/01/01 12:3 :45.67", 4338000},
       {"2000/01/01 12.34.56.78", 4320000},
       {"2000/01/01 12:34:56:78", 4529600},
-      {"2000/1/1 12:34:56.78", 0},        // hours take ":3", converting to 0
+      {"2000/1/1 12:34:56.78", 0},  // hours take ":3", converting to 0
       {"2000/01/01 ", 0},
       {"2000/01/01   \t ", 0},
   };

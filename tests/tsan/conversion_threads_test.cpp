@@ -16,6 +16,7 @@
 #include "conversions/date_conversion.h"
 #include "conversions/day_number.h"
 #include "conversions/time_conversions.h"
+#include "tests/thread_texts.h"
 
 namespace {
 
@@ -23,21 +24,8 @@ constexpr int kThreads = 8;
 constexpr int kRounds = 500000;
 constexpr std::size_t kBufferSize = 255;
 
-constexpr const char* kTexts[] = {
-    "2000/01/01 12:34:56.78",
-    "1582/10/15 00:00:00.00",
-    "1582/10/04 23:59:59.99",
-    "-999/01/01 -9:-9:-9.-9",
-    "2000/02/30 12:34:56",
-    "9999/12/31 99:99:99.99",
-    "1970/01/01 1:23:45.67",
-    "0000/02/29",
-    "abcd/ef/gh ij:kl:mn.op",
-    "2000/1/1 12:34:56.78",
-    "",
-    " \t2000 /01/01  12 :34:56. 7",
-};
-constexpr std::size_t kCount = sizeof kTexts / sizeof kTexts[0];
+constexpr const auto& kTexts = kThreadTexts;
+constexpr std::size_t kCount = kThreadTextCount;
 
 struct Results {
   std::int32_t day_number;

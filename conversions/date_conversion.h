@@ -59,21 +59,31 @@ static_assert([] {
 // gives -1. Any text; the general path behind DateTextToDayNumber.
 std::int32_t ScannedDateToDayNumber(const char* text);
 
-// The same result: read by position when the date part is well formed,
-// else through the scanner.
-inline std::int32_t DateTextToDayNumber(const char* text) {
+// The day number of a well-formed date part, read by position, into
+// `day_number`; false when the text needs the scanner's path (any other
+// text, and February 29, which alone needs the leap rule).
+inline bool FixedDateTextToDayNumber(const char* text, std::int32_t& day_number) {
   FixedDate date;
-  if (ReadFixedDate(text, date)) {
-    switch (CheckFixedDate(date)) {
-      case FixedDateCheck::kInCalendar:
-        return ComputeDayNumber(static_cast<std::int16_t>(date.year),
-                                static_cast<std::uint16_t>(date.month),
-                                static_cast<std::uint16_t>(date.day));
-      case FixedDateCheck::kNotInCalendar:
-        return -1;
-      case FixedDateCheck::kFebruary29:
-        break;
-    }
+  if (!ReadFixedDate(text, date)) return false;
+  switch (CheckFixedDate(date)) {
+    case FixedDateCheck::kInCalendar:
+      day_number = ComputeDayNumber(static_cast<std::int16_t>(date.year),
+                                    static_cast<std::uint16_t>(date.month),
+                                    static_cast<std::uint16_t>(date.day));
+      return true;
+    case FixedDateCheck::kNotInCalendar:
+      day_number = -1;
+      return true;
+    case FixedDateCheck::kFebruary29:
+      break;
   }
+  return false;
+}
+
+// The same result as ScannedDateToDayNumber: read by position when the date
+// part is well formed, else through the scanner.
+inline std::int32_t DateTextToDayNumber(const char* text) {
+  std::int32_t day_number;
+  if (FixedDateTextToDayNumber(text, day_number)) return day_number;
   return ScannedDateToDayNumber(text);
 }

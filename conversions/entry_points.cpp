@@ -41,21 +41,10 @@ namespace {
 extern "C" std::int32_t DTS_CALL DTSToD(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return ParameterMissing;
-  FixedDate date;
-  if (!ReadFixedDate(text, date)) return ScannedDTSToD(block);
-  switch (CheckFixedDate(date)) {
-    case FixedDateCheck::kInCalendar:
-      records::StoreDate(block, ComputeDayNumber(static_cast<std::int16_t>(date.year),
-                                                 static_cast<std::uint16_t>(date.month),
-                                                 static_cast<std::uint16_t>(date.day)));
-      return NoError;
-    case FixedDateCheck::kNotInCalendar:
-      records::StoreDate(block, -1);
-      return NoError;
-    case FixedDateCheck::kFebruary29:
-      break;
-  }
-  return ScannedDTSToD(block);
+  std::int32_t day_number;
+  if (!FixedDateTextToDayNumber(text, day_number)) return ScannedDTSToD(block);
+  records::StoreDate(block, day_number);
+  return NoError;
 }
 
 extern "C" std::int32_t DTS_CALL DTSToTS(CallBlock* block) {
@@ -80,9 +69,7 @@ extern "C" std::int32_t DTS_CALL DTSToS(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return ParameterMissing;
   double hundredths;
-  if (!HasNoNulBefore<kTimePartStart>(text) ||
-      !ReadFixedHundredths(text + kTimePartStart, hundredths))
-    return ScannedDTSToS(block);
+  if (!FixedTimeTextToHundredths(text, hundredths)) return ScannedDTSToS(block);
   records::StoreNumber(block, hundredths);
   return NoError;
 }

@@ -59,13 +59,19 @@ constexpr bool ReadFixedHundredths(const char* time, double& hundredths) {
 // TimeToHundredths.
 double ScannedTimeToHundredths(const char* text);
 
+// The time part of a text that reaches character 11 and whose time part is
+// well formed, read by position into `hundredths`; false when the text
+// needs the scanner's path.
+inline bool FixedTimeTextToHundredths(const char* text, double& hundredths) {
+  return HasNoNulBefore<kTimePartStart>(text) &&
+         ReadFixedHundredths(text + kTimePartStart, hundredths);
+}
+
 // The same result: read by position when the text reaches its time part and
 // that part is well formed, else through the scanner.
 inline double TimeToHundredths(const char* text) {
   double hundredths = 0;
-  if (HasNoNulBefore<kTimePartStart>(text) &&
-      ReadFixedHundredths(text + kTimePartStart, hundredths))
-    return hundredths;
+  if (FixedTimeTextToHundredths(text, hundredths)) return hundredths;
   return ScannedTimeToHundredths(text);
 }
 

@@ -27,22 +27,22 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     host::ResultKind kind;
-    host::EntryPoint reference;
+    DtsconvEntryPoint reference;
   } functions[] = {
       {"DTSToD", host::ResultKind::Date, reference::DTSToD},
       {"DTSToS", host::ResultKind::Number, reference::DTSToS},
       {"DTSToTS", host::ResultKind::String, reference::DTSToTS},
   };
-  const LoadedLibrary library(DefaultLibraryPath());
+  const host::LoadedLibrary library(host::DefaultLibraryPath());
   if (!library.ok()) {
     std::fprintf(stderr, "%s\n", library.error().c_str());
     return 1;
   }
-  host::EntryPoint entry = nullptr;
+  DtsconvEntryPoint entry = nullptr;
   host::ResultKind kind = host::ResultKind::Date;
   for (const auto& f : functions) {
     if (name == f.name) {
-      entry = reinterpret_cast<host::EntryPoint>(library.Find(f.name));
+      entry = reinterpret_cast<DtsconvEntryPoint>(library.Find(f.name));
     } else if (name == std::string("reference/") + f.name) {
       entry = f.reference;
     } else {
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   std::vector<host::CallRecords> calls = bench::LaidOutCalls(texts, kind);
   long failures = 0;
   for (long i = 0; i < count; ++i)
-    failures += entry(calls[static_cast<std::size_t>(i) % calls.size()].block) != host::kNoError;
+    failures += entry(host::AsCallBlock(calls[static_cast<std::size_t>(i) % calls.size()].block)) !=
+                DTSCONV_NO_ERROR;
   return failures == 0 ? 0 : 1;
 }

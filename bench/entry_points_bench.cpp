@@ -25,13 +25,13 @@ const std::vector<std::string>& Texts() {
   return texts;
 }
 
-void CallEach(benchmark::State& state, host::EntryPoint entry, ResultKind kind) {
+void CallEach(benchmark::State& state, DtsconvEntryPoint entry, ResultKind kind) {
   std::vector<host::CallRecords> calls = bench::LaidOutCalls(Texts(), kind);
   std::size_t i = 0;
   for (auto _ : state) {
     host::CallRecords& call = calls[i];
     if (++i == calls.size()) i = 0;
-    benchmark::DoNotOptimize(entry(call.block));
+    benchmark::DoNotOptimize(entry(host::AsCallBlock(call.block)));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
@@ -39,7 +39,7 @@ void CallEach(benchmark::State& state, host::EntryPoint entry, ResultKind kind) 
 
 // What the loop and the call through a pointer cost with no conversion at
 // all. The figures include it; it is printed beside them, not subtracted.
-std::int32_t DTS_CALL EmptyEntryPoint(void* call_block) {
+int DTSCONV_CALL EmptyEntryPoint(CallBlock* call_block) {
   benchmark::DoNotOptimize(call_block);
   return 0;
 }
@@ -80,7 +80,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  const LoadedLibrary library(DefaultLibraryPath());
+  const host::LoadedLibrary library(host::DefaultLibraryPath());
   if (!library.ok()) {
     std::fprintf(stderr, "%s\n", library.error().c_str());
     return 1;
@@ -88,14 +88,14 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     ResultKind kind;
-    host::EntryPoint reference;
+    DtsconvEntryPoint reference;
   } functions[] = {
       {"DTSToD", ResultKind::Date, reference::DTSToD},
       {"DTSToS", ResultKind::Number, reference::DTSToS},
       {"DTSToTS", ResultKind::String, reference::DTSToTS},
   };
   for (const auto& f : functions) {
-    const auto entry = reinterpret_cast<host::EntryPoint>(library.Find(f.name));
+    const auto entry = reinterpret_cast<DtsconvEntryPoint>(library.Find(f.name));
     if (entry == nullptr) {
       std::fprintf(stderr, "no export %s\n", f.name);
       return 1;

@@ -2,18 +2,16 @@
 //
 // What a user would write with the C library: sscanf into field buffers,
 // atoi, sprintf "%s", and the same DateToDayNumber. They take the host's
-// records as the library's entry points do, so that a benchmark compares
-// the two call for call.
+// records as the library's entry points do, with their type
+// (DtsconvEntryPoint), so that a benchmark compares the two call for call.
 #pragma once
 
-#include <cstdint>
-
-#include "interface/calling_convention.h"
+#include "dtsconv.h"
 
 namespace reference {
 
-std::int32_t DTS_CALL DTSToD(void* call_block);
-std::int32_t DTS_CALL DTSToTS(void* call_block);
-std::int32_t DTS_CALL DTSToS(void* call_block);
+int DTSCONV_CALL DTSToD(CallBlock* call_block);
+int DTSCONV_CALL DTSToTS(CallBlock* call_block);
+int DTSCONV_CALL DTSToS(CallBlock* call_block);
 
 }  // namespace reference

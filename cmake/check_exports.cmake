@@ -1,11 +1,7 @@
 # check_exports.cmake -- the shared object defines exactly the names of the .def.
 # cmake -DLIBRARY=... -DDEF_FILE=... -P check_exports.cmake
-file(STRINGS ${DEF_FILE} def_lines REGEX "^  [A-Za-z]+@")
-set(expected "")
-foreach(line IN LISTS def_lines)
-  string(REGEX REPLACE "^  ([A-Za-z]+)@.*" "\\1" name "${line}")
-  list(APPEND expected ${name})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/def_exports.cmake)
+dts_def_exports(${DEF_FILE} expected)
 
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" entries "${symbols}")

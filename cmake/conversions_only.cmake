@@ -3,8 +3,7 @@
 # Used by the threads64 preset: ThreadSanitizer runs on x86-64 only, and the
 # conversions are the code behind every export that does any work. They know
 # no host records, so they build as 64-bit code unchanged.
-include(${CMAKE_CURRENT_LIST_DIR}/library_warnings.cmake)
-add_compile_options(-msse2 -mfpmath=sse)
+include(${CMAKE_CURRENT_LIST_DIR}/compile_options.cmake)
 add_subdirectory(conversions)
 enable_testing()
 add_subdirectory(tests/tsan)

@@ -9,7 +9,7 @@ install(TARGETS dtsconv dtshost
         RUNTIME DESTINATION bin
         LIBRARY DESTINATION lib
         ARCHIVE DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/interface/dtsconv.def DESTINATION lib)
+install(FILES ${DTS_DEF_FILE} DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h DESTINATION include)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 

@@ -6,6 +6,8 @@
 // everywhere. Bytes 128 to 255 belong to no class.
 #pragma once
 
+namespace dtsconv {
+
 constexpr bool IsWhiteSpace(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
   return byte == ' ' || (byte >= '\t' && byte <= '\r');  // 32, or 9 to 13
@@ -14,3 +16,5 @@ constexpr bool IsWhiteSpace(char c) {
 constexpr bool IsDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
+
+}  // namespace dtsconv

@@ -4,6 +4,8 @@
 #include "conversions/decimal.h"
 #include "conversions/scan_pattern.h"
 
+namespace dtsconv {
+
 std::int32_t ScannedDateToDayNumber(const char* text) {
   ScanField fields[3];  // year, month, day; empty converts to 0
   ScanPattern<"%4s/%2s/%2s">(text, fields);
@@ -14,3 +16,5 @@ std::int32_t ScannedDateToDayNumber(const char* text) {
   const auto day = static_cast<std::uint16_t>(DecimalToInt(fields[2].text));
   return DateToDayNumber(year, month, day);
 }
+
+}  // namespace dtsconv

@@ -6,6 +6,8 @@
 #include "conversions/day_number.h"
 #include "conversions/fixed_layout.h"
 
+namespace dtsconv {
+
 // What the calendar says of a date part read by ReadFixedDate, as
 // DateToDayNumber validates it: its values fit DateToDayNumber's widths
 // unchanged (year in [0, 9999], month and day in [0, 99]) and the year is
@@ -56,7 +58,7 @@ static_assert([] {
 // into an integer (the year narrowed to signed 16 bits, month and day to
 // unsigned 16 bits) and validated. Fields the scan leaves unfilled count as
 // 0. Nothing after the day field is read. A date the calendar does not have
-// gives -1. Any text; the general path behind DateTextToDayNumber.
+// gives -1. Any text: the general path.
 std::int32_t ScannedDateToDayNumber(const char* text);
 
 // The day number of a well-formed date part, read by position, into
@@ -80,10 +82,4 @@ inline bool FixedDateTextToDayNumber(const char* text, std::int32_t& day_number)
   return false;
 }
 
-// The same result as ScannedDateToDayNumber: read by position when the date
-// part is well formed, else through the scanner.
-inline std::int32_t DateTextToDayNumber(const char* text) {
-  std::int32_t day_number;
-  if (FixedDateTextToDayNumber(text, day_number)) return day_number;
-  return ScannedDateToDayNumber(text);
-}
+}  // namespace dtsconv

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace dtsconv {
+
 // Days per month, indexed by month; entry 0 is never read. February's 28
 // becomes 29 per call, from that call's year alone.
 inline constexpr std::uint16_t kMonthLengths[13] = {0,  31, 28, 31, 30, 31, 30,
@@ -80,3 +82,5 @@ static_assert(DateToDayNumber(-4713, 1, 1) == 0);
 static_assert(DateToDayNumber(9999, 12, 31) == 5373483);
 static_assert(DateToDayNumber(32767, 12, 31) == 13689324);
 static_assert(DateToDayNumber(1900, 2, 29) == -1 && DateToDayNumber(-4714, 12, 31) == -1);
+
+}  // namespace dtsconv

@@ -5,6 +5,8 @@
 
 #include "conversions/character_classes.h"
 
+namespace dtsconv {
+
 // Skips leading white space, takes one optional sign, then accumulates
 // decimal digits up to the first byte that is not one; no digit gives 0.
 // Fields hold at most four characters (-999 to 9999); longer texts wrap
@@ -23,3 +25,5 @@ static_assert(DecimalToInt(" -12x") == -12);
 static_assert(DecimalToInt("+7") == 7);
 static_assert(DecimalToInt("ab") == 0);
 static_assert(DecimalToInt("") == 0);
+
+}  // namespace dtsconv

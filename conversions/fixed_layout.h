@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace dtsconv {
+
 // True when none of the first `count` bytes of `text` is the NUL. Reads them
 // in order and stops at the first NUL; unrolled, each byte is one compare
 // and one branch.
@@ -73,3 +75,5 @@ static_assert([] {
   return !ReadFixedDate("-999/01/01", date) && !ReadFixedDate("2000/1/01", date) &&
          !ReadFixedDate("2000/01/0", date) && !ReadFixedDate("", date);
 }());
+
+}  // namespace dtsconv

@@ -14,6 +14,8 @@
 
 #include "conversions/character_classes.h"
 
+namespace dtsconv {
+
 // A field buffer: room for the widest field, four characters, and its NUL.
 struct ScanField {
   char text[5] = {};
@@ -26,12 +28,6 @@ struct ScanPatternText {
     for (std::size_t i = 0; i < N; ++i) text[i] = pattern[i];
   }
   static constexpr std::size_t length = N - 1;
-
-  constexpr std::size_t FieldCount() const {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < length; ++i) count += text[i] == '%';
-    return count;
-  }
 };
 
 // Takes one field of at most `width` characters into `field`. Returns the
@@ -61,3 +57,5 @@ inline void ScanPattern(const char* text, ScanField* fields) {
     }
   }
 }
+
+}  // namespace dtsconv

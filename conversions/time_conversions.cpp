@@ -5,6 +5,8 @@
 #include "conversions/decimal.h"
 #include "conversions/scan_pattern.h"
 
+namespace dtsconv {
+
 const char* TimePart(const char* text) {
   for (std::size_t i = 0; i < kTimePartStart; ++i) {
     if (text[i] == '\0') return text + i;
@@ -29,3 +31,5 @@ double ScannedTimeToHundredths(const char* text) {
                          DecimalToInt(fields[2].text),
                          DecimalToInt(fields[3].text));  // each [-9, 99]
 }
+
+}  // namespace dtsconv

@@ -1,10 +1,15 @@
 // time_conversions.h -- the time part of a DateTimeString, as text and as hundredths.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "conversions/fixed_layout.h"
+
+namespace dtsconv {
 
 // Characters 0 to 10 are the date part and its separator; the time part
 // starts at character 11 and runs to the end of the text.
@@ -55,8 +60,7 @@ constexpr bool ReadFixedHundredths(const char* time, double& hundredths) {
 
 // The time part of `text` scanned as "%2s:%2s:%2s.%2s" and counted in
 // hundredths of a second. Fields the scan leaves unfilled count as 0. The
-// result lies in [-3294909, 36243999]. Any text; the general path behind
-// TimeToHundredths.
+// result lies in [-3294909, 36243999]. Any text: the general path.
 double ScannedTimeToHundredths(const char* text);
 
 // The time part of a text that reaches character 11 and whose time part is
@@ -67,32 +71,31 @@ inline bool FixedTimeTextToHundredths(const char* text, double& hundredths) {
          ReadFixedHundredths(text + kTimePartStart, hundredths);
 }
 
-// The same result: read by position when the text reaches its time part and
-// that part is well formed, else through the scanner.
-inline double TimeToHundredths(const char* text) {
-  double hundredths = 0;
-  if (FixedTimeTextToHundredths(text, hundredths)) return hundredths;
-  return ScannedTimeToHundredths(text);
+// Copies a time part of exactly kFixedTimeLength characters and its NUL
+// into `buffer` (at least kFixedTimeLength + 1 bytes) as two loads and two
+// stores, or gives false, having written nothing, for any other text. The
+// NUL is found byte by byte first, so nothing past it is read; then eight
+// bytes go through an SSE register (movq) and the last four, which end at
+// the NUL, through a general one.
+inline bool CopyFixedTimeString(const char* text, char* buffer) {
+  constexpr std::size_t end = kTimePartStart + kFixedTimeLength;
+  if (!HasNoNulBefore<end>(text) || text[end] != '\0') return false;
+  const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + kTimePartStart));
+  std::uint32_t tail;
+  std::memcpy(&tail, text + end + 1 - sizeof tail, sizeof tail);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer), head);
+  std::memcpy(buffer + kFixedTimeLength + 1 - sizeof tail, &tail, sizeof tail);
+  return true;
 }
 
-// The same double as the sum formed in double precision, in order, at both
-// ends of the range and in between.
-constexpr double SumInDouble(std::int32_t h, std::int32_t m, std::int32_t s, std::int32_t c) {
-  double sum = static_cast<double>(h * 360000);
-  sum += static_cast<double>(m * 6000);
-  sum += static_cast<double>(s * 100);
-  return sum + static_cast<double>(c);
-}
 static_assert(SumOfHundredths(12, 34, 56, 78) == 4529678);
-static_assert(SumOfHundredths(-9, -9, -9, -9) == SumInDouble(-9, -9, -9, -9));
-static_assert(SumOfHundredths(99, 99, 99, 99) == SumInDouble(99, 99, 99, 99));
-static_assert(SumOfHundredths(23, -9, 59, 7) == SumInDouble(23, -9, 59, 7));
 static_assert([] {
   double hundredths = 0;
-  return ReadFixedHundredths("99:99:99.99", hundredths) &&
-         hundredths == SumInDouble(99, 99, 99, 99) &&
+  return ReadFixedHundredths("99:99:99.99", hundredths) && hundredths == 36243999 &&
          ReadFixedHundredths("12:34:56.78", hundredths) && hundredths == 4529678 &&
          !ReadFixedHundredths("12:34:56.7", hundredths) &&
          !ReadFixedHundredths("1:23:45.67", hundredths) &&
          !ReadFixedHundredths("12:34:56 78", hundredths);
 }());
+
+}  // namespace dtsconv

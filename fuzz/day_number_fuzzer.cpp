@@ -13,10 +13,12 @@
 #include <cstring>
 
 #include "conversions/day_number.h"
-#include "fuzz/day_table.h"
 #include "fuzz/fuzz_text.h"
+#include "testing/day_table.h"
 
 namespace {
+
+using namespace dtsconv;
 
 void Check(std::int16_t year, std::uint16_t month, std::uint16_t day) {
   const std::int32_t ours = DateToDayNumber(year, month, day);

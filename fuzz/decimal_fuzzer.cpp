@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace dtsconv;
+
 void Compare(const char* text) {
   errno = 0;
   const long expected = std::strtol(text, nullptr, 10);

@@ -14,22 +14,21 @@
 #include <cstring>
 #include <string>
 
-#include "conversions/entry_points.h"
+#include "dtsconv.h"
 #include "fuzz/fuzz_text.h"
 #include "fuzz/reference.h"
 #include "host/host_call.h"
-#include "interface/catalogue.h"
 
-inline constexpr std::size_t kCallBlockBytes = 30;
-inline constexpr std::size_t kParamEntryBytes = 16;
-inline constexpr std::size_t kErrorBlockBytes = 4;
+inline constexpr std::size_t kCallBlockBytes = DTSCONV_CALLBLOCK_MIN_SIZE;
+inline constexpr std::size_t kParamEntryBytes = DTSCONV_PARAMENTRY_MIN_SIZE;
+inline constexpr std::size_t kErrorBlockBytes = DTSCONV_ERRORBLOCK_MIN_SIZE;
 inline constexpr unsigned char kUnwritten = 0xA5;  // fills the String buffer before a call
 
 enum class FuzzKind { Date, Number, String };
 
 // What the block offers: the text, no first parameter at all, or a first
 // parameter whose text address is 0 (outside the contract; the library
-// answers ParameterMissing for it too).
+// answers DTSCONV_PARAMETER_MISSING for it too).
 enum class FuzzParameter { Text, Missing, NoText };
 
 inline void* HeapCopy(const void* bytes, std::size_t size) {
@@ -39,71 +38,109 @@ inline void* HeapCopy(const void* bytes, std::size_t size) {
   return block;
 }
 
-// Calls `entry_point` on `text`; the records start as copies of `block_bytes`
-// and `entry_bytes`, with the addresses that the host must supply put in.
-template <typename EntryPoint>
-void CheckEntryPoint(EntryPoint entry_point, FuzzKind kind, const char* text,
-                     const std::uint8_t* block_bytes, const std::uint8_t* entry_bytes,
-                     FuzzParameter parameter) {
-  const bool missing = parameter != FuzzParameter::Text;
-  auto* block = static_cast<unsigned char*>(HeapCopy(block_bytes, kCallBlockBytes));
-  auto* entry = static_cast<unsigned char*>(HeapCopy(entry_bytes, kParamEntryBytes));
-  auto* buffer = static_cast<char*>(std::malloc(kStringBytes));
-  if (buffer == nullptr) std::abort();
-  std::memset(buffer, kUnwritten, kStringBytes);
-  host::WriteAddress(block, host::kFirstEntryOffset,
-                     parameter == FuzzParameter::Missing ? nullptr : entry);
-  host::WriteAddress(entry, host::kTextOffset, parameter == FuzzParameter::NoText ? nullptr : text);
-  if (kind == FuzzKind::String) host::WriteAddress(block, host::kSlotOffset, buffer);
-  unsigned char block_before[kCallBlockBytes], entry_before[kParamEntryBytes];
-  std::memcpy(block_before, block, kCallBlockBytes);
-  std::memcpy(entry_before, entry, kParamEntryBytes);
+// One call's records on the heap, each exactly as large as the library may
+// touch, and a copy of the bytes that they held before the call.
+struct FuzzRecords {
+  unsigned char* block;
+  unsigned char* entry;
+  char* buffer;
+  unsigned char block_before[kCallBlockBytes];
+  unsigned char entry_before[kParamEntryBytes];
+};
 
-  const std::int32_t status = entry_point(reinterpret_cast<CallBlock*>(block));
+// The records start as copies of `block_bytes` and `entry_bytes`, with the
+// addresses that the host must supply put in; the String buffer is all
+// kUnwritten.
+inline void LayOutRecords(FuzzRecords& r, FuzzKind kind, const char* text,
+                          const std::uint8_t* block_bytes, const std::uint8_t* entry_bytes,
+                          FuzzParameter parameter) {
+  r.block = static_cast<unsigned char*>(HeapCopy(block_bytes, kCallBlockBytes));
+  r.entry = static_cast<unsigned char*>(HeapCopy(entry_bytes, kParamEntryBytes));
+  r.buffer = static_cast<char*>(std::malloc(kStringBytes));
+  if (r.buffer == nullptr) std::abort();
+  std::memset(r.buffer, kUnwritten, kStringBytes);
+  host::WriteAddress(r.block, DTSCONV_CALLBLOCK_FIRST_PARAMETER,
+                     parameter == FuzzParameter::Missing ? nullptr : r.entry);
+  host::WriteAddress(r.entry, DTSCONV_PARAMENTRY_TEXT,
+                     parameter == FuzzParameter::NoText ? nullptr : text);
+  if (kind == FuzzKind::String) {
+    host::WriteAddress(r.block, DTSCONV_CALLBLOCK_RETURN_SLOT, r.buffer);
+  }
+  std::memcpy(r.block_before, r.block, kCallBlockBytes);
+  std::memcpy(r.entry_before, r.entry, kParamEntryBytes);
+}
 
-  // The bytes that the call may write: a Date's four, a Number's eight.
+inline void FreeRecords(FuzzRecords& r) {
+  std::free(r.buffer);
+  std::free(r.entry);
+  std::free(r.block);
+}
+
+// The CallBlock keeps every byte but the result's own (a Date's four, a
+// Number's eight, none for a String or a missing parameter), and the
+// ParamEntry keeps all of its bytes.
+inline void CheckOnlyTheResultWritten(const FuzzRecords& r, FuzzKind kind, bool missing) {
   std::size_t written = 0;
   if (!missing && kind == FuzzKind::Date) written = 4;
   if (!missing && kind == FuzzKind::Number) written = 8;
-  const std::size_t after = host::kSlotOffset + written;
-  FUZZ_CHECK(std::memcmp(block, block_before, host::kSlotOffset) == 0 &&
-                 std::memcmp(block + after, block_before + after, kCallBlockBytes - after) == 0,
+  const std::size_t after = DTSCONV_CALLBLOCK_RETURN_SLOT + written;
+  FUZZ_CHECK(std::memcmp(r.block, r.block_before, DTSCONV_CALLBLOCK_RETURN_SLOT) == 0 &&
+                 std::memcmp(r.block + after, r.block_before + after, kCallBlockBytes - after) == 0,
              "CallBlock bytes outside the result changed");
-  FUZZ_CHECK(std::memcmp(entry, entry_before, kParamEntryBytes) == 0, "ParamEntry changed");
+  FUZZ_CHECK(std::memcmp(r.entry, r.entry_before, kParamEntryBytes) == 0, "ParamEntry changed");
+}
 
-  if (missing) {
-    FUZZ_CHECK(status == host::kParameterMissing, "status %d", static_cast<int>(status));
-    for (std::size_t i = 0; i < kStringBytes; ++i) {
-      FUZZ_CHECK(static_cast<unsigned char>(buffer[i]) == kUnwritten, "buffer byte %zu written", i);
-    }
-  } else {
-    FUZZ_CHECK(status == host::kNoError, "status %d", static_cast<int>(status));
-    if (kind == FuzzKind::Date) {
-      std::int32_t date;
-      std::memcpy(&date, block + host::kSlotOffset, sizeof date);
-      const std::int32_t expected = ReferenceDayNumber(text);
-      FUZZ_CHECK(date == expected, "DTSToD gave %d, the reference %d", static_cast<int>(date),
-                 static_cast<int>(expected));
-    } else if (kind == FuzzKind::Number) {
-      double number;
-      std::memcpy(&number, block + host::kSlotOffset, sizeof number);
-      const double expected = ReferenceHundredths(text);
-      FUZZ_CHECK(number == expected, "DTSToS gave %.17g, the reference %.17g", number, expected);
-    } else {
-      const void* nul = std::memchr(buffer, 0, kStringBytes);
-      FUZZ_CHECK(nul != nullptr, "no NUL in the String buffer");
-      const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer);
-      FUZZ_CHECK(std::string(buffer, length) == ReferenceTimeString(text), "DTSToTS gave \"%s\"",
-                 buffer);
-      for (std::size_t i = length + 1; i < kStringBytes; ++i) {
-        FUZZ_CHECK(static_cast<unsigned char>(buffer[i]) == kUnwritten, "buffer byte %zu written",
-                   i);
-      }
-    }
+// No String buffer byte from `from` on was written.
+inline void CheckBufferUnwrittenFrom(const char* buffer, std::size_t from) {
+  for (std::size_t i = from; i < kStringBytes; ++i) {
+    FUZZ_CHECK(static_cast<unsigned char>(buffer[i]) == kUnwritten, "buffer byte %zu written", i);
   }
-  std::free(buffer);
-  std::free(entry);
-  std::free(block);
+}
+
+// The result in the slot, or in the String buffer, is what the C library's
+// reference gives for `text`; nothing past the String's NUL was written.
+inline void CheckResult(const FuzzRecords& r, FuzzKind kind, const char* text) {
+  if (kind == FuzzKind::Date) {
+    std::int32_t date;
+    std::memcpy(&date, r.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof date);
+    const std::int32_t expected = ReferenceDayNumber(text);
+    FUZZ_CHECK(date == expected, "DTSToD gave %d, the reference %d", static_cast<int>(date),
+               static_cast<int>(expected));
+  } else if (kind == FuzzKind::Number) {
+    double number;
+    std::memcpy(&number, r.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
+    const double expected = ReferenceHundredths(text);
+    FUZZ_CHECK(number == expected, "DTSToS gave %.17g, the reference %.17g", number, expected);
+  } else {
+    const void* nul = std::memchr(r.buffer, 0, kStringBytes);
+    FUZZ_CHECK(nul != nullptr, "no NUL in the String buffer");
+    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(nul) - r.buffer);
+    FUZZ_CHECK(std::string(r.buffer, length) == ReferenceTimeString(text), "DTSToTS gave \"%s\"",
+               r.buffer);
+    CheckBufferUnwrittenFrom(r.buffer, length + 1);
+  }
+}
+
+// Calls `entry_point` on `text` through records made from `block_bytes` and
+// `entry_bytes`, and checks its status, its result and every byte around it.
+inline void CheckEntryPoint(DtsconvEntryPoint entry_point, FuzzKind kind, const char* text,
+                            const std::uint8_t* block_bytes, const std::uint8_t* entry_bytes,
+                            FuzzParameter parameter) {
+  const bool missing = parameter != FuzzParameter::Text;
+  FuzzRecords records;
+  LayOutRecords(records, kind, text, block_bytes, entry_bytes, parameter);
+
+  const int status = entry_point(host::AsCallBlock(records.block));
+
+  CheckOnlyTheResultWritten(records, kind, missing);
+  if (missing) {
+    FUZZ_CHECK(status == DTSCONV_PARAMETER_MISSING, "status %d", status);
+    CheckBufferUnwrittenFrom(records.buffer, 0);
+  } else {
+    FUZZ_CHECK(status == DTSCONV_NO_ERROR, "status %d", status);
+    CheckResult(records, kind, text);
+  }
+  FreeRecords(records);
 }
 
 // All three entry points on one text; the text itself must stay unchanged.
@@ -122,7 +159,7 @@ inline void CheckErrorRecovery(const std::uint8_t* error_bytes, std::uint32_t se
   const char* message = UFErrorRecovery(reinterpret_cast<const ErrorBlock*>(error), second);
   FUZZ_CHECK(message != nullptr, "no message");
   std::uint16_t number;
-  std::memcpy(&number, error + 2, sizeof number);
+  std::memcpy(&number, error + DTSCONV_ERRORBLOCK_ERROR_NUMBER, sizeof number);
   if (number == 0) FUZZ_CHECK(std::strcmp(message, "No Error.") == 0, "message \"%s\"", message);
   FUZZ_CHECK(std::memcmp(error, error_bytes, kErrorBlockBytes) == 0, "ErrorBlock changed");
   std::free(error);

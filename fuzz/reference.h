@@ -12,10 +12,11 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/day_table.h"
+#include "dtsconv.h"
+#include "testing/day_table.h"
 
-inline constexpr std::size_t kReferenceTimeStart = 11;
-inline constexpr std::size_t kStringBytes = 255;  // the host's String buffer, NUL included
+inline constexpr std::size_t kReferenceTimeStart = DTSCONV_TIME_PART_START;
+inline constexpr std::size_t kStringBytes = DTSCONV_STRING_BUFFER_SIZE;  // NUL included
 
 // The text from character 11 on, or the empty text for a shorter text.
 inline const char* ReferenceTimePart(const char* text) {

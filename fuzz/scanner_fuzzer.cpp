@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace dtsconv;
+
 constexpr unsigned char kStale = 0xEE;  // what a field holds before the scan
 
 template <std::size_t Count>

@@ -7,16 +7,15 @@ namespace host {
 
 namespace {
 
-const void* AddressAt(const void* table, std::size_t index) {
-  return reinterpret_cast<const void*>(
-      static_cast<std::uintptr_t>(ReadU32(table, index * sizeof(std::uint32_t))));
+const void* AddressAt(const void* record, std::size_t offset) {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ReadU32(record, offset)));
 }
 
-// The texts of a list closed by a 0 address.
+// The texts of a list of 32-bit addresses closed by a 0 address.
 std::vector<std::string> ReadTextList(const void* list) {
   std::vector<std::string> texts;
   for (std::size_t i = 0;; ++i) {
-    const auto* text = static_cast<const char*>(AddressAt(list, i));
+    const auto* text = static_cast<const char*>(AddressAt(list, i * sizeof(std::uint32_t)));
     if (text == nullptr) return texts;
     texts.emplace_back(text);
   }
@@ -32,9 +31,10 @@ const void* TableFrom(const LoadedLibrary& library, const char* getter_name) {
 const void* DescribedTable(const void* descriptor) {
   if (descriptor == nullptr) return nullptr;
   std::uint16_t size;
-  std::memcpy(&size, descriptor, sizeof size);
-  if (size != 6) return nullptr;
-  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ReadU32(descriptor, 2)));
+  std::memcpy(&size, static_cast<const unsigned char*>(descriptor) + DTSCONV_DESCRIPTOR_SIZE,
+              sizeof size);
+  if (size != DTSCONV_DESCRIPTOR_BYTES) return nullptr;
+  return AddressAt(descriptor, DTSCONV_DESCRIPTOR_TABLE);
 }
 
 bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>* functions,
@@ -49,9 +49,11 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
   const std::vector<std::string> template_texts = ReadTextList(templates);
   const std::vector<std::string> example_texts = ReadTextList(examples);
   functions->clear();
-  // Each definition is 12 bytes: signature, entry point, reserved.
   for (std::size_t i = 0;; ++i) {
-    const auto* signature = static_cast<const char*>(AddressAt(definitions, 3 * i));
+    const void* definition =
+        static_cast<const unsigned char*>(definitions) + i * DTSCONV_DEFINITION_BYTES;
+    const auto* signature =
+        static_cast<const char*>(AddressAt(definition, DTSCONV_DEFINITION_SIGNATURE));
     if (signature == nullptr) break;
     CatalogueFunction function;
     function.signature = signature;
@@ -62,8 +64,8 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
       return false;
     }
     function.name = function.signature.substr(first_space + 1, second_space - first_space - 1);
-    function.entry =
-        reinterpret_cast<EntryPoint>(const_cast<void*>(AddressAt(definitions, 3 * i + 1)));
+    function.entry = reinterpret_cast<DtsconvEntryPoint>(
+        const_cast<void*>(AddressAt(definition, DTSCONV_DEFINITION_ENTRY_POINT)));
     if (i < template_texts.size()) function.template_text = template_texts[i];
     if (i < example_texts.size()) function.example = example_texts[i];
     functions->push_back(function);
@@ -74,10 +76,10 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
 std::string ErrorText(const LoadedLibrary& library, std::int32_t status) {
   auto recovery = reinterpret_cast<ErrorRecovery>(library.Find("UFErrorRecovery"));
   if (recovery == nullptr) return "error " + std::to_string(status);
-  unsigned char error_block[8] = {};
+  unsigned char error_block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
   const auto number = static_cast<std::uint16_t>(status);
-  std::memcpy(error_block + 2, &number, sizeof number);
-  const char* text = recovery(error_block, 0);
+  std::memcpy(error_block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
+  const char* text = recovery(reinterpret_cast<const ErrorBlock*>(error_block), 0);
   return text == nullptr ? "error " + std::to_string(status) : text;
 }
 

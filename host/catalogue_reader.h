@@ -15,16 +15,17 @@ struct CatalogueFunction {
   std::string signature;  // "Date DTSToDate (String)"
   std::string name;       // "DTSToDate": the second word of the signature
   ResultKind kind = ResultKind::Date;
-  EntryPoint entry = nullptr;
+  DtsconvEntryPoint entry = nullptr;
   std::string template_text;
   std::string example;  // as stored, opening with a TAB
 };
 
-using TableGetter = const void*(DTS_CALL*)();
-using ErrorRecovery = const char*(DTS_CALL*)(const void* error_block, std::uint32_t unused);
+// The catalogue's exports, as the host finds them by name.
+using TableGetter = decltype(&UFGetFunctionDefStrings);
+using ErrorRecovery = decltype(&UFErrorRecovery);
 
 // The address of the table that a descriptor names, after checking that the
-// descriptor opens with its own size, 6; nullptr otherwise.
+// descriptor opens with its own size, DTSCONV_DESCRIPTOR_BYTES; nullptr otherwise.
 const void* DescribedTable(const void* descriptor);
 
 // Reads the definitions, templates and examples. On failure returns false

@@ -27,6 +27,7 @@
 namespace {
 
 using host::CatalogueFunction;
+using host::LoadedLibrary;
 
 void Complain(const std::string& message) {
   std::fprintf(stderr, "dtshost: %s\n", message.c_str());
@@ -70,15 +71,14 @@ std::string KnownNames(const std::vector<CatalogueFunction>& functions) {
 }
 
 std::string InterfaceVersion(const LoadedLibrary& library) {
-  using GetVersion = std::uint16_t(DTS_CALL*)();
-  const auto get_version = reinterpret_cast<GetVersion>(library.Find("UFGetVersion"));
+  const auto get_version = reinterpret_cast<decltype(&UFGetVersion)>(library.Find("UFGetVersion"));
   if (get_version == nullptr) return "unknown";
   const unsigned version = get_version();
   return std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
 }
 
-void ListCatalogue(const std::vector<CatalogueFunction>& functions, const LoadedLibrary& library,
-                   const std::string& dll, bool csv) {
+int ListCatalogue(const std::vector<CatalogueFunction>& functions, const LoadedLibrary& library,
+                  const std::string& dll, bool csv) {
   host::ResultTable table;
   table.columns = {{"function"}, {"signature"}, {"template"}, {"example"}};
   for (const CatalogueFunction& f : functions) {
@@ -88,11 +88,12 @@ void ListCatalogue(const std::vector<CatalogueFunction>& functions, const Loaded
   }
   if (csv) {
     host::PrintCsv(table, stdout);
-    return;
+    return host::kExitOk;
   }
   std::printf("%s: interface version %s, %zu functions\n\n", dll.c_str(),
               InterfaceVersion(library).c_str(), functions.size());
   host::PrintAligned(table, stdout);
+  return host::kExitOk;
 }
 
 // One row: the text, then each function's result; a Date adds the calendar
@@ -103,7 +104,7 @@ bool Evaluate(const std::string& text, const std::vector<const CatalogueFunction
   row->push_back(text);
   for (const CatalogueFunction* f : functions) {
     const host::CallResult result = host::Call(f->entry, f->kind, text.c_str());
-    if (result.status != host::kNoError) {
+    if (result.status != DTSCONV_NO_ERROR) {
       ok = false;
       row->push_back("error " + std::to_string(result.status) + ": " +
                      host::ErrorText(library, result.status));
@@ -114,6 +115,74 @@ bool Evaluate(const std::string& text, const std::vector<const CatalogueFunction
     if (f->kind == host::ResultKind::Date) row->push_back(host::ShowDayNumber(result.date));
   }
   return ok;
+}
+
+// The functions that `names` ask for, or all of them when it is empty; false,
+// with the reason in `error`, for a name that the catalogue does not know.
+bool ChooseFunctions(const std::vector<std::string>& names,
+                     const std::vector<CatalogueFunction>& functions, const LoadedLibrary& library,
+                     std::vector<const CatalogueFunction*>* chosen, std::string* error) {
+  for (const std::string& name : names) {
+    const CatalogueFunction* f = FunctionNamed(functions, library, name);
+    if (f == nullptr) {
+      *error = "the catalogue has no function " + name + "; it has " + KnownNames(functions);
+      return false;
+    }
+    chosen->push_back(f);
+  }
+  if (chosen->empty()) {
+    for (const CatalogueFunction& f : functions) chosen->push_back(&f);
+  }
+  return true;
+}
+
+// The columns: the text, each function's result, and beside a Date its calendar date.
+host::ResultTable TableFor(const std::vector<const CatalogueFunction*>& chosen) {
+  host::ResultTable table;
+  table.columns.push_back({"DateTimeString"});
+  for (const CatalogueFunction* f : chosen) {
+    table.columns.push_back({f->name, f->kind != host::ResultKind::String});
+    if (f->kind == host::ResultKind::Date) table.columns.push_back({"calendar date"});
+  }
+  return table;
+}
+
+// A row for each DateTimeString of the arguments and, when asked or when
+// there are none, of standard input. Returns the exit status: a text that
+// cannot be read is reported and skipped, and the others are still evaluated.
+int EvaluateAll(const host::ToolOptions& options,
+                const std::vector<const CatalogueFunction*>& chosen, const LoadedLibrary& library,
+                host::ResultTable* table) {
+  int status = host::kExitOk;
+  const auto take = [&](const std::string& text, const std::string& where) {
+    const std::string why = host::UnreadableBecause(text);
+    if (!why.empty()) {
+      Complain(where + ": cannot read this DateTimeString: " + why);
+      status = host::kExitBadInput;
+      return;
+    }
+    table->rows.emplace_back();
+    if (!Evaluate(text, chosen, library, &table->rows.back())) status = host::kExitBadInput;
+  };
+  for (std::size_t i = 0; i < options.texts.size(); ++i) {
+    take(options.texts[i], "DateTimeString argument " + std::to_string(i + 1));
+  }
+  if (options.read_input || options.texts.empty()) {
+    std::string line;
+    for (std::size_t number = 1; host::ReadLine(stdin, &line); ++number) {
+      if (!line.empty()) take(line, "line " + std::to_string(number));
+    }
+    if (std::ferror(stdin)) {
+      Complain("standard input: read error");
+      status = host::kExitBadInput;
+    }
+  }
+  return status;
+}
+
+int LibraryError(const std::string& message) {
+  Complain(message);
+  return host::kExitLibrary;
 }
 
 }  // namespace
@@ -136,69 +205,23 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
 
-  const std::string dll = options.dll.empty() ? DefaultLibraryPath() : options.dll;
+  const std::string dll = options.dll.empty() ? host::DefaultLibraryPath() : options.dll;
   const LoadedLibrary library(dll);
   if (!library.ok()) {
     Complain(library.error());
-    Complain(std::string("put ") + LibraryFileName() +
-             " beside dtshost, or give the library's path with --dll PATH");
-    return host::kExitLibrary;
+    return LibraryError(std::string("put ") + host::LibraryFileName() +
+                        " beside dtshost, or give the library's path with --dll PATH");
   }
   std::vector<CatalogueFunction> functions;
-  if (!host::ReadCatalogue(library, &functions, &error)) {
-    Complain(dll + ": " + error);
-    return host::kExitLibrary;
-  }
-  if (options.list) {
-    ListCatalogue(functions, library, dll, options.csv);
-    return host::kExitOk;
-  }
+  if (!host::ReadCatalogue(library, &functions, &error)) return LibraryError(dll + ": " + error);
+  if (options.list) return ListCatalogue(functions, library, dll, options.csv);
 
   std::vector<const CatalogueFunction*> chosen;
-  for (const std::string& name : options.functions) {
-    const CatalogueFunction* f = FunctionNamed(functions, library, name);
-    if (f == nullptr) {
-      return UsageError("the catalogue has no function " + name + "; it has " +
-                        KnownNames(functions));
-    }
-    chosen.push_back(f);
+  if (!ChooseFunctions(options.functions, functions, library, &chosen, &error)) {
+    return UsageError(error);
   }
-  if (chosen.empty()) {
-    for (const CatalogueFunction& f : functions) chosen.push_back(&f);
-  }
-
-  host::ResultTable table;
-  table.columns.push_back({"DateTimeString"});
-  for (const CatalogueFunction* f : chosen) {
-    table.columns.push_back({f->name, f->kind != host::ResultKind::String});
-    if (f->kind == host::ResultKind::Date) table.columns.push_back({"calendar date"});
-  }
-
-  int status = host::kExitOk;
-  const auto take = [&](const std::string& text, const std::string& where) {
-    const std::string why = host::UnreadableBecause(text);
-    if (!why.empty()) {
-      Complain(where + ": cannot read this DateTimeString: " + why);
-      status = host::kExitBadInput;
-      return;
-    }
-    table.rows.emplace_back();
-    if (!Evaluate(text, chosen, library, &table.rows.back())) status = host::kExitBadInput;
-  };
-  for (std::size_t i = 0; i < options.texts.size(); ++i) {
-    take(options.texts[i], "DateTimeString argument " + std::to_string(i + 1));
-  }
-  if (options.read_input || options.texts.empty()) {
-    std::string line;
-    for (std::size_t number = 1; host::ReadLine(stdin, &line); ++number) {
-      if (!line.empty()) take(line, "line " + std::to_string(number));
-    }
-    if (std::ferror(stdin)) {
-      Complain("standard input: read error");
-      status = host::kExitBadInput;
-    }
-  }
-
+  host::ResultTable table = TableFor(chosen);
+  const int status = EvaluateAll(options, chosen, library, &table);
   if (options.csv) {
     host::PrintCsv(table, stdout);
   } else {

@@ -34,24 +34,27 @@ void WriteAddress(void* record, std::size_t offset, const void* address) {
 }
 
 void LayOut(CallRecords& records, const char* text, ResultKind kind) {
-  WriteAddress(records.block, kFirstEntryOffset, records.entry);
-  WriteAddress(records.entry, kNextEntryOffset, nullptr);
-  WriteAddress(records.entry, kTextOffset, text);
-  if (kind == ResultKind::String) WriteAddress(records.block, kSlotOffset, records.buffer);
+  WriteAddress(records.block, DTSCONV_CALLBLOCK_FIRST_PARAMETER, records.entry);
+  WriteAddress(records.entry, DTSCONV_PARAMENTRY_NEXT, nullptr);
+  WriteAddress(records.entry, DTSCONV_PARAMENTRY_TEXT, text);
+  if (kind == ResultKind::String) {
+    WriteAddress(records.block, DTSCONV_CALLBLOCK_RETURN_SLOT, records.buffer);
+  }
 }
 
-CallResult Call(EntryPoint entry, ResultKind kind, const char* text) {
+CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text) {
   CallRecords records;
   LayOut(records, text, kind);
   CallResult result;
-  result.status = entry(records.block);
-  if (result.status != kNoError) return result;
+  result.status = entry(AsCallBlock(records.block));
+  if (result.status != DTSCONV_NO_ERROR) return result;
   switch (kind) {
     case ResultKind::Date:
-      std::memcpy(&result.date, records.block + kSlotOffset, sizeof result.date);
+      std::memcpy(&result.date, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof result.date);
       break;
     case ResultKind::Number:
-      std::memcpy(&result.number, records.block + kSlotOffset, sizeof result.number);
+      std::memcpy(&result.number, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT,
+                  sizeof result.number);
       break;
     case ResultKind::String:
       result.text.assign(records.buffer, strnlen(records.buffer, sizeof records.buffer));

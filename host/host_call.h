@@ -1,32 +1,17 @@
 // host_call.h -- lay out the host's records for one call and read the result.
 //
-// This is the host's side of the boundary, written from the host's own
-// description of its records: a CallBlock whose return slot stands at offset
-// 2 and whose first ParamEntry address stands at offset 26, and a ParamEntry
-// with its link at offset 2 and its text address at offset 12.
+// This is the host's side of the boundary, laid out at the offsets that
+// dtsconv.h gives: a CallBlock with its return slot and its first
+// ParamEntry's address, and a ParamEntry with its link and its text address.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "interface/calling_convention.h"
+#include "dtsconv.h"
 
 namespace host {
-
-inline constexpr std::size_t kSlotOffset = 2;
-inline constexpr std::size_t kFirstEntryOffset = 26;
-inline constexpr std::size_t kNextEntryOffset = 2;
-inline constexpr std::size_t kTextOffset = 12;
-inline constexpr std::size_t kCallBlockSize = 32;
-inline constexpr std::size_t kParamEntrySize = 16;
-// Every String call gets a buffer of this many bytes, NUL included.
-inline constexpr std::size_t kStringBufferSize = 255;
-
-inline constexpr std::int32_t kNoError = 0;
-inline constexpr std::int32_t kParameterMissing = 6;
-
-using EntryPoint = std::int32_t(DTS_CALL*)(void* call_block);
 
 enum class ResultKind { Date, Number, String };
 
@@ -36,10 +21,15 @@ bool ResultKindOf(const std::string& signature, ResultKind* kind);
 
 // The host's records for one call with one text parameter.
 struct CallRecords {
-  unsigned char block[kCallBlockSize] = {};
-  unsigned char entry[kParamEntrySize] = {};
-  char buffer[kStringBufferSize] = {};
+  unsigned char block[DTSCONV_CALLBLOCK_MIN_SIZE] = {};
+  unsigned char entry[DTSCONV_PARAMENTRY_MIN_SIZE] = {};
+  char buffer[DTSCONV_STRING_BUFFER_SIZE] = {};
 };
+
+// The host's bytes of a CallBlock, as the type that the exports take.
+inline CallBlock* AsCallBlock(unsigned char* bytes) {
+  return reinterpret_cast<CallBlock*>(bytes);
+}
 
 // Links `records` so that the block's first parameter is `text`, and, for a
 // String call, puts the address of records.buffer in the return slot.
@@ -57,7 +47,7 @@ struct CallResult {
 };
 
 // Calls `entry` on `text` the way the host does, and reads the slot by `kind`.
-CallResult Call(EntryPoint entry, ResultKind kind, const char* text);
+CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text);
 
 // The result as the host shows it: the day number, the number, or the text.
 std::string Show(const CallResult& result, ResultKind kind);

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <string>
 
-#include "host/host_call.h"
+#include "dtsconv.h"
 
 namespace host {
 
 // The longest text whose time part, from character 11 on, fits the String
 // buffer whole: a longer one would come back cut from DTSToTimeString.
-inline constexpr std::size_t kTimePartStart = 11;
-inline constexpr std::size_t kLongestText = kTimePartStart + kStringBufferSize - 1;
+inline constexpr std::size_t kLongestText =
+    DTSCONV_TIME_PART_START + DTSCONV_STRING_BUFFER_SIZE - 1;
 
 // Reads the next line of `in` into `line`, without its line feed and
 // without a carriage return before it; NUL bytes are kept. False at the end

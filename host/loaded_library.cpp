@@ -10,6 +10,8 @@
 #include <climits>
 #endif
 
+namespace host {
+
 #if defined(_WIN32)
 
 LoadedLibrary::LoadedLibrary(const std::string& path) {
@@ -80,3 +82,5 @@ std::string DefaultLibraryPath() {
 }
 
 #endif
+
+}  // namespace host

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace host {
+
 class LoadedLibrary {
  public:
   // Loads the library at `path`; on failure, ok() is false and error() says why.
@@ -28,3 +30,5 @@ class LoadedLibrary {
 // default: beside the running program.
 const char* LibraryFileName();
 std::string DefaultLibraryPath();
+
+}  // namespace host

@@ -34,8 +34,11 @@
 
 /* Calls go through the import library's address table, so that the address
  * of an export taken in the host equals the entry point the catalogue gives.
- * Define DTSCONV_NO_DLLIMPORT to call through the import library's stubs. */
-#if defined(_WIN32) && !defined(DTSCONV_NO_DLLIMPORT)
+ * Define DTSCONV_NO_DLLIMPORT to call through the import library's stubs.
+ * The library's own build defines DTSCONV_BUILDING_LIBRARY: it compiles
+ * against these prototypes, so that the compiler checks each definition
+ * against the one documented here, and its exports come from dtsconv.def. */
+#if defined(_WIN32) && !defined(DTSCONV_NO_DLLIMPORT) && !defined(DTSCONV_BUILDING_LIBRARY)
 #define DTSCONV_IMPORT __declspec(dllimport)
 #else
 #define DTSCONV_IMPORT
@@ -73,6 +76,10 @@ struct ErrorBlock; /* one question to UFErrorRecovery */
  *   String  the host stores at offsets 2 to 5, before the call, the address of
  *           a buffer of DTSCONV_STRING_BUFFER_SIZE bytes; the library writes
  *           the text there, NUL included, and leaves the slot unchanged. */
+
+/* The time part of a DateTimeString starts at this character: the 11
+ * characters before it are the date part "yyyy/mm/dd" and one separator. */
+#define DTSCONV_TIME_PART_START 11
 
 /* The size of the String buffer, NUL included. The host passes no size: the
  * library writes at most this many bytes, so a longer result is cut to

@@ -6,9 +6,10 @@
 
 #include <cstddef>
 
-#include "conversions/entry_points.h"
-#include "interface/status.h"
+#include "dtsconv.h"
+#include "interface/records.h"
 
+namespace dtsconv {
 namespace {
 
 // Closed by an entry whose three words are all 0.
@@ -41,34 +42,36 @@ constexpr TableDescriptor kExamplesDescriptor = {sizeof(TableDescriptor), kExamp
 
 // Indexed by error number; numbers without a text of their own get kUnknownError.
 constexpr const char* kMessages[] = {
-    "No Error.",  // NoError
+    "No Error.",  // DTSCONV_NO_ERROR
     nullptr,     nullptr,
     nullptr,     nullptr,
     nullptr,     "Parameter Missing: the function was called without its DateTimeString argument.",
 };
-static_assert(sizeof kMessages / sizeof kMessages[0] == ParameterMissing + 1);
+static_assert(sizeof kMessages / sizeof kMessages[0] == DTSCONV_PARAMETER_MISSING + 1);
 constexpr const char kUnknownError[] = "Unknown Error: this error number has no message.";
 
 }  // namespace
+}  // namespace dtsconv
 
-extern "C" const TableDescriptor* DTS_CALL UFGetFunctionDefStrings() {
-  return &kDefinitionsDescriptor;
+extern "C" const TableDescriptor* DTSCONV_CALL UFGetFunctionDefStrings() {
+  return &dtsconv::kDefinitionsDescriptor;
 }
 
-extern "C" const TableDescriptor* DTS_CALL UFGetFunctionTemplates() {
-  return &kTemplatesDescriptor;
+extern "C" const TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates() {
+  return &dtsconv::kTemplatesDescriptor;
 }
 
-extern "C" const TableDescriptor* DTS_CALL UFGetFunctionExamples() {
-  return &kExamplesDescriptor;
+extern "C" const TableDescriptor* DTSCONV_CALL UFGetFunctionExamples() {
+  return &dtsconv::kExamplesDescriptor;
 }
 
-extern "C" const char* DTS_CALL UFErrorRecovery(const ErrorBlock* block, std::uint32_t) {
+extern "C" const char* DTSCONV_CALL UFErrorRecovery(const ErrorBlock* block, unsigned int) {
   // The host may ask about any number, or pass no block: never read outside
   // the table, and never through address 0.
-  if (block == nullptr) return kUnknownError;
-  const std::uint16_t number = records::ErrorNumber(block);
+  using dtsconv::kMessages;
+  if (block == nullptr) return dtsconv::kUnknownError;
+  const std::uint16_t number = dtsconv::records::ErrorNumber(block);
   constexpr std::size_t count = sizeof kMessages / sizeof kMessages[0];
-  if (number >= count || kMessages[number] == nullptr) return kUnknownError;
+  if (number >= count || kMessages[number] == nullptr) return dtsconv::kUnknownError;
   return kMessages[number];
 }

@@ -1,30 +1,34 @@
 // lifecycle.cpp -- start-up, shut-down, version and the job notices.
-#include "interface/lifecycle.h"
+//
+// None keeps state: each answers alike whenever it comes, in any order.
+#include "dtsconv.h"
 
+namespace dtsconv {
 namespace {
 
 // A job's start and end need no work: nothing is kept between calls.
-void StartOfJob(std::uint32_t) {}
-void EndOfJob(std::uint32_t) {}
+void StartOfJob(unsigned int) {}
+void EndOfJob(unsigned int) {}
 
 }  // namespace
+}  // namespace dtsconv
 
-extern "C" std::int32_t DTS_CALL UFInitialize() {
+extern "C" int DTSCONV_CALL UFInitialize() {
   return 0;
 }
 
-extern "C" std::int32_t DTS_CALL UFTerminate() {
+extern "C" int DTSCONV_CALL UFTerminate() {
   return 0;
 }
 
-extern "C" std::uint16_t DTS_CALL UFGetVersion() {
-  return kInterfaceVersion;
+extern "C" unsigned short DTSCONV_CALL UFGetVersion() {
+  return DTSCONV_INTERFACE_VERSION;
 }
 
-extern "C" void DTS_CALL UFStartJob(std::uint32_t job) {
-  StartOfJob(job);
+extern "C" void DTSCONV_CALL UFStartJob(unsigned int job) {
+  dtsconv::StartOfJob(job);
 }
 
-extern "C" void DTS_CALL UFEndJob(std::uint32_t job) {
-  EndOfJob(job);
+extern "C" void DTSCONV_CALL UFEndJob(unsigned int job) {
+  dtsconv::EndOfJob(job);
 }

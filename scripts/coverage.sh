@@ -22,14 +22,13 @@ objects=("$dir/libdtsconv.so")
 for test in "$dir"/*_test; do [ -x "$test" ] && objects+=(-object "$test"); done
 if [ "$fuzz" = ON ]; then
   mkdir -p "$dir/fuzz-logs"
-  for target in "$dir"/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
-    corpora=("fuzz/corpus/${name#fuzz_}")
+  # The targets and their seed corpora, as the build lists them.
+  while read -r name seed _; do
+    corpora=("$seed")
     [ -d "build/fuzz/corpus/$name" ] && corpora+=("build/fuzz/corpus/$name")
-    "$target" -runs=0 "${corpora[@]}" >"$dir/fuzz-logs/$name.log" 2>&1
-    objects+=(-object "$target")
-  done
+    "$dir/$name" -runs=0 "${corpora[@]}" >"$dir/fuzz-logs/$name.log" 2>&1
+    objects+=(-object "$dir/$name")
+  done <"$dir/fuzz_targets.txt"
 fi
 unset LLVM_PROFILE_FILE
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/day_counter.h"
+#include "testing/day_counter.h"
 
 namespace {
 

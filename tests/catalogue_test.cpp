@@ -15,18 +15,14 @@
 
 namespace {
 
-using Getter = const void*(DTS_CALL*)();
-using Lifecycle = std::int32_t(DTS_CALL*)();
-using Version = std::uint16_t(DTS_CALL*)();
-using JobNotice = void(DTS_CALL*)(std::uint32_t);
-using Recovery = const char*(DTS_CALL*)(const void*, std::uint32_t);
+using Getter = decltype(&UFGetFunctionDefStrings);
 
 const void* Pointer(const void* record, std::size_t offset) {
   return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(host::ReadU32(record, offset)));
 }
 
 const void* TableOf(const char* getter) {
-  const auto* descriptor = static_cast<const unsigned char*>(Export<Getter>(getter)());
+  const auto* descriptor = reinterpret_cast<const unsigned char*>(Export<Getter>(getter)());
   EXPECT_NE(descriptor, nullptr) << getter;
   EXPECT_EQ(descriptor[0], 6) << getter;  // its own size, 6, little-endian
   EXPECT_EQ(descriptor[1], 0) << getter;
@@ -72,7 +68,8 @@ TEST(Catalogue, TablesAndTextsAreReadOnly) {
     EXPECT_TRUE(IsReadOnly(Pointer(table, 0))) << getter << " first text";
   }
   unsigned char error_block[4] = {0, 0, 6, 0};
-  EXPECT_TRUE(IsReadOnly(Export<Recovery>("UFErrorRecovery")(error_block, 0)));
+  EXPECT_TRUE(IsReadOnly(
+      LIBRARY_EXPORT(UFErrorRecovery)(reinterpret_cast<const ErrorBlock*>(error_block), 0)));
   EXPECT_FALSE(IsReadOnly(error_block)) << "the probe must tell writable memory apart";
 }
 
@@ -117,7 +114,7 @@ TEST(Catalogue, HostEvaluatesThroughTheDefinitions) {
   for (std::size_t i = 0; i < functions.size(); ++i) {
     const host::CallResult result =
         host::Call(functions[i].entry, functions[i].kind, "2000/01/01 12:34:56.78");
-    EXPECT_EQ(result.status, host::kNoError);
+    EXPECT_EQ(result.status, DTSCONV_NO_ERROR);
     EXPECT_EQ(host::Show(result, functions[i].kind), results[i]) << functions[i].name;
   }
 }
@@ -147,21 +144,21 @@ TEST(Lifecycle, NoCallDependsOnAnother) {
   };
   const std::vector<const void*> before = descriptors();
   const std::vector<std::string> results_before = EveryResult();
-  EXPECT_EQ(Export<Version>("UFGetVersion")(), 0x0100);
+  EXPECT_EQ(LIBRARY_EXPORT(UFGetVersion)(), 0x0100);
 
-  EXPECT_EQ(Export<Lifecycle>("UFInitialize")(), 0);
-  Export<JobNotice>("UFStartJob")(1);
+  EXPECT_EQ(LIBRARY_EXPORT(UFInitialize)(), 0);
+  LIBRARY_EXPORT(UFStartJob)(1);
   EXPECT_EQ(descriptors(), before);
   EXPECT_EQ(EveryResult(), results_before);
-  Export<JobNotice>("UFEndJob")(1);
-  EXPECT_EQ(Export<Lifecycle>("UFTerminate")(), 0);
+  LIBRARY_EXPORT(UFEndJob)(1);
+  EXPECT_EQ(LIBRARY_EXPORT(UFTerminate)(), 0);
 
   EXPECT_EQ(descriptors(), before);
   EXPECT_EQ(EveryResult(), results_before);
-  EXPECT_EQ(Export<Version>("UFGetVersion")(), 0x0100);
-  EXPECT_EQ(Export<Lifecycle>("UFInitialize")(), 0);  // and again, in any order
-  EXPECT_EQ(Export<Lifecycle>("UFInitialize")(), 0);
-  EXPECT_EQ(Export<Lifecycle>("UFTerminate")(), 0);
+  EXPECT_EQ(LIBRARY_EXPORT(UFGetVersion)(), 0x0100);
+  EXPECT_EQ(LIBRARY_EXPORT(UFInitialize)(), 0);  // and again, in any order
+  EXPECT_EQ(LIBRARY_EXPORT(UFInitialize)(), 0);
+  EXPECT_EQ(LIBRARY_EXPORT(UFTerminate)(), 0);
 }
 
 constexpr char kParameterMissingText[] =
@@ -172,7 +169,7 @@ std::string Message(std::uint16_t number, unsigned char other_bytes, std::uint32
   unsigned char block[16];
   std::memset(block, other_bytes, sizeof block);
   std::memcpy(block + 2, &number, sizeof number);
-  return Export<Recovery>("UFErrorRecovery")(block, second);
+  return LIBRARY_EXPORT(UFErrorRecovery)(reinterpret_cast<const ErrorBlock*>(block), second);
 }
 
 TEST(ErrorRecovery, GivesATextForEveryNumber) {
@@ -184,11 +181,11 @@ TEST(ErrorRecovery, GivesATextForEveryNumber) {
         EXPECT_EQ(Message(number, fill, second), kUnknownText) << number;
     }
   }
-  EXPECT_STREQ(Export<Recovery>("UFErrorRecovery")(nullptr, 0), kUnknownText);
+  EXPECT_STREQ(LIBRARY_EXPORT(UFErrorRecovery)(nullptr, 0), kUnknownText);
   // The text the host shows for the status an entry point really returns.
   host::CallRecords no_parameter;
-  const std::int32_t status = EntryPointNamed("DTSToD")(no_parameter.block);
-  EXPECT_EQ(status, host::kParameterMissing);
+  const std::int32_t status = EntryPointNamed("DTSToD")(host::AsCallBlock(no_parameter.block));
+  EXPECT_EQ(status, DTSCONV_PARAMETER_MISSING);
   EXPECT_EQ(host::ErrorText(Library(), status), kParameterMissingText);
 }
 

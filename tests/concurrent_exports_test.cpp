@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,41 +17,36 @@
 #endif
 
 #include "host/catalogue_reader.h"
+#include "testing/sample_texts.h"
 #include "tests/library.h"
-#include "tests/thread_texts.h"
 
 namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 2000000;
 
-constexpr const auto& kTexts = kThreadTexts;
-constexpr std::size_t kCount = kThreadTextCount;
-
-using Lifecycle = std::int32_t(DTS_CALL*)();
-using Version = std::uint16_t(DTS_CALL*)();
-using JobNotice = void(DTS_CALL*)(std::uint32_t);
+constexpr std::size_t kCount = std::size(kSampleTexts);
 
 struct Exports {
-  Lifecycle initialize = Export<Lifecycle>("UFInitialize");
-  Lifecycle terminate = Export<Lifecycle>("UFTerminate");
-  Version version = Export<Version>("UFGetVersion");
+  decltype(&UFInitialize) initialize = LIBRARY_EXPORT(UFInitialize);
+  decltype(&UFTerminate) terminate = LIBRARY_EXPORT(UFTerminate);
+  decltype(&UFGetVersion) version = LIBRARY_EXPORT(UFGetVersion);
   host::TableGetter definitions = Export<host::TableGetter>("UFGetFunctionDefStrings");
   host::TableGetter templates = Export<host::TableGetter>("UFGetFunctionTemplates");
   host::TableGetter examples = Export<host::TableGetter>("UFGetFunctionExamples");
   host::ErrorRecovery error_recovery = Export<host::ErrorRecovery>("UFErrorRecovery");
-  JobNotice start_job = Export<JobNotice>("UFStartJob");
-  JobNotice end_job = Export<JobNotice>("UFEndJob");
-  host::EntryPoint date = EntryPointNamed("DTSToD");
-  host::EntryPoint time = EntryPointNamed("DTSToTS");
-  host::EntryPoint seconds = EntryPointNamed("DTSToS");
+  decltype(&UFStartJob) start_job = LIBRARY_EXPORT(UFStartJob);
+  decltype(&UFEndJob) end_job = LIBRARY_EXPORT(UFEndJob);
+  DtsconvEntryPoint date = EntryPointNamed("DTSToD");
+  DtsconvEntryPoint time = EntryPointNamed("DTSToTS");
+  DtsconvEntryPoint seconds = EntryPointNamed("DTSToS");
 };
 
 // Everything that one round observes; equal rounds give equal answers.
 struct Answers {
   std::int32_t initialize, terminate;
   std::uint16_t version;
-  const void *definitions, *templates, *examples;
+  const TableDescriptor *definitions, *templates, *examples;
   const char* message;
   std::int32_t date_status, time_status, seconds_status;
   std::int32_t date;
@@ -63,7 +59,7 @@ struct Answers {
 // One thread's own records, laid out as the host lays them out.
 struct Records {
   host::CallRecords call;
-  unsigned char error_block[8] = {};
+  unsigned char error_block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
 };
 
 Answers Round(const Exports& e, Records& r, std::size_t i, std::uint32_t job) {
@@ -74,17 +70,19 @@ Answers Round(const Exports& e, Records& r, std::size_t i, std::uint32_t job) {
   a.definitions = e.definitions();
   a.templates = e.templates();
   a.examples = e.examples();
-  a.message = e.error_recovery(r.error_block, job);
+  a.message = e.error_recovery(reinterpret_cast<const ErrorBlock*>(r.error_block), job);
 
-  host::LayOut(r.call, kTexts[i], host::ResultKind::Date);
-  a.date_status = e.date(r.call.block);
-  std::memcpy(&a.date, r.call.block + host::kSlotOffset, sizeof a.date);
-  host::LayOut(r.call, kTexts[i], host::ResultKind::String);
-  a.time_status = e.time(r.call.block);
+  const char* text = kSampleTexts[i].text;
+  auto* block = reinterpret_cast<CallBlock*>(r.call.block);
+  host::LayOut(r.call, text, host::ResultKind::Date);
+  a.date_status = e.date(block);
+  std::memcpy(&a.date, r.call.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof a.date);
+  host::LayOut(r.call, text, host::ResultKind::String);
+  a.time_status = e.time(block);
   a.time = r.call.buffer;
-  host::LayOut(r.call, kTexts[i], host::ResultKind::Number);
-  a.seconds_status = e.seconds(r.call.block);
-  std::memcpy(&a.seconds, r.call.block + host::kSlotOffset, sizeof a.seconds);
+  host::LayOut(r.call, text, host::ResultKind::Number);
+  a.seconds_status = e.seconds(block);
+  std::memcpy(&a.seconds, r.call.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof a.seconds);
 
   a.terminate = e.terminate();
   e.end_job(job);
@@ -150,10 +148,13 @@ TEST(ConcurrentExports, EightThreadsCallEveryExportAtOnce) {
   Records records;
   std::vector<Answers> expected;
   for (std::size_t i = 0; i < kCount; ++i) expected.push_back(Round(exports, records, i, 0));
-  // The answers themselves are checked elsewhere; these few anchor the table.
-  ASSERT_EQ(expected[0].date, 2451544);
-  ASSERT_EQ(expected[0].time, "12:34:56.78");
-  ASSERT_EQ(expected[0].seconds, 4529678);
+  // The answers before any thread starts are the right ones.
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const SampleText& sample = kSampleTexts[i];
+    ASSERT_EQ(expected[i].date, sample.day_number) << sample.text;
+    ASSERT_EQ(expected[i].time, sample.time_string) << sample.text;
+    ASSERT_EQ(expected[i].seconds, sample.hundredths) << sample.text;
+  }
   ASSERT_STREQ(expected[0].message, "No Error.");
 
   Shared shared;

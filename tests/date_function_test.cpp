@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/day_counter.h"
+#include "testing/day_counter.h"
 #include "tests/library.h"
 
 namespace {
@@ -18,7 +18,7 @@ std::int32_t CountedNumber(int year, int month, int day) {
 std::int32_t Date(const char* text) {
   const host::CallResult result =
       host::Call(EntryPointNamed("DTSToD"), host::ResultKind::Date, text);
-  EXPECT_EQ(result.status, host::kNoError) << text;
+  EXPECT_EQ(result.status, DTSCONV_NO_ERROR) << text;
   return result.date;
 }
 
@@ -97,9 +97,9 @@ TEST(DTSToD, SweepAgainstTheDayCounter) {
           std::snprintf(text, sizeof text, "-%03d/%02d/%02d 00:00:00.00", -year, month, day);
         else
           std::snprintf(text, sizeof text, "%04d/%02d/%02d 00:00:00.00", year, month, day);
-        ASSERT_EQ(call(records.block), host::kNoError);
+        ASSERT_EQ(call(host::AsCallBlock(records.block)), DTSCONV_NO_ERROR);
         std::int32_t got;
-        std::memcpy(&got, records.block + host::kSlotOffset, sizeof got);
+        std::memcpy(&got, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof got);
         const bool real = year == next.year && month == next.month && day == next.day;
         ASSERT_EQ(got, real ? next.number : -1) << text;
         if (real) next = NextCountedDate(next);

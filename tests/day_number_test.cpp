@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/day_counter.h"
+#include "testing/day_counter.h"
 
 namespace {
+
+using namespace dtsconv;
 
 // Every year from -4713 to 32767, month 0 to 13 and day 0 to 32, in calendar
 // order: a candidate is a real date exactly when it is the counter's next

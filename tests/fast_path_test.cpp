@@ -1,10 +1,10 @@
 // fast_path_test.cpp -- the by-position reading of well-formed texts against
 // the scanner's path, which handles every text.
 //
-// The conversions and the entry points read a well-formed date or time part
-// by position and leave every other text to the scanner. Both must give the
-// same value on every text: well-formed ones, each with one byte replaced by
-// every other byte value, and every prefix of each (a text that ends early).
+// The entry points read a well-formed date or time part by position and
+// leave every other text to the scanner. Both must give the same value on
+// every text: well-formed ones, each with one byte replaced by every other
+// byte value, and every prefix of each (a text that ends early).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +14,8 @@
 #include "tests/library.h"
 
 namespace {
+
+using namespace dtsconv;
 
 // Well-formed texts, and each with one byte replaced by each of the 255
 // other byte values, and every prefix of each well-formed text.
@@ -41,13 +43,12 @@ using host::ResultKind;
 
 host::CallResult CallNamed(const char* name, ResultKind kind, const char* text) {
   const host::CallResult result = host::Call(EntryPointNamed(name), kind, text);
-  EXPECT_EQ(result.status, host::kNoError) << name << " on " << text;
+  EXPECT_EQ(result.status, DTSCONV_NO_ERROR) << name << " on " << text;
   return result;
 }
 
 TEST(FastPath, DTSToDAgreesWithTheScanner) {
   for (const std::string& text : NearWellFormedTexts()) {
-    ASSERT_EQ(DateTextToDayNumber(text.c_str()), ScannedDateToDayNumber(text.c_str())) << text;
     ASSERT_EQ(CallNamed("DTSToD", ResultKind::Date, text.c_str()).date,
               ScannedDateToDayNumber(text.c_str()))
         << text;
@@ -69,7 +70,6 @@ TEST(FastPath, DatesOfEveryMonthAgreeWithTheScanner) {
 
 TEST(FastPath, DTSToSAgreesWithTheScanner) {
   for (const std::string& text : NearWellFormedTexts()) {
-    ASSERT_EQ(TimeToHundredths(text.c_str()), ScannedTimeToHundredths(text.c_str())) << text;
     ASSERT_EQ(CallNamed("DTSToS", ResultKind::Number, text.c_str()).number,
               ScannedTimeToHundredths(text.c_str()))
         << text;

@@ -3,23 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include "dtsconv.h"
 #include "host/host_call.h"
 
 namespace {
 
+using namespace dtsconv;
+
 TEST(FindParameter, FollowsTheListByPosition) {
-  unsigned char block[host::kCallBlockSize] = {};
-  unsigned char first[host::kParamEntrySize] = {};
-  unsigned char second[host::kParamEntrySize] = {};
-  auto* call = reinterpret_cast<CallBlock*>(block);
+  unsigned char block[DTSCONV_CALLBLOCK_MIN_SIZE] = {};
+  unsigned char first[DTSCONV_PARAMENTRY_MIN_SIZE] = {};
+  unsigned char second[DTSCONV_PARAMENTRY_MIN_SIZE] = {};
+  auto* call = host::AsCallBlock(block);
 
   EXPECT_EQ(FindParameter(call, 1), nullptr);  // an empty list
   EXPECT_EQ(FirstParameterText(call), nullptr);
 
-  host::WriteAddress(block, host::kFirstEntryOffset, first);
-  host::WriteAddress(first, host::kNextEntryOffset, second);
-  host::WriteAddress(second, host::kNextEntryOffset, nullptr);
-  host::WriteAddress(first, host::kTextOffset, "first");
+  host::WriteAddress(block, DTSCONV_CALLBLOCK_FIRST_PARAMETER, first);
+  host::WriteAddress(first, DTSCONV_PARAMENTRY_NEXT, second);
+  host::WriteAddress(second, DTSCONV_PARAMENTRY_NEXT, nullptr);
+  host::WriteAddress(first, DTSCONV_PARAMENTRY_TEXT, "first");
   EXPECT_EQ(static_cast<void*>(FindParameter(call, 1)), first);
   EXPECT_EQ(static_cast<void*>(FindParameter(call, 2)), second);
   EXPECT_EQ(FindParameter(call, 3), nullptr);

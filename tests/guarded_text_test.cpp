@@ -4,7 +4,7 @@
 // be touched, so a read one byte too far faults.
 #include <string>
 
-#include "tests/guarded_page.h"
+#include "testing/guarded_page.h"
 #include "tests/library.h"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(GuardedText, NoFunctionReadsPastTheNul) {
     const char* placed = page.PlaceText(text);
     for (const auto& entry : entries) {
       const host::CallResult result = host::Call(EntryPointNamed(entry.name), entry.kind, placed);
-      EXPECT_EQ(result.status, host::kNoError) << entry.name << " on \"" << text << "\"";
+      EXPECT_EQ(result.status, DTSCONV_NO_ERROR) << entry.name << " on \"" << text << "\"";
     }
   }
 }
@@ -53,9 +53,9 @@ TEST(GuardedText, TheStringBufferEndsAtItsSize) {
     const std::string text = "2000/01/01 " + std::string(rest, '7');
     host::CallRecords records;
     host::LayOut(records, text.c_str(), ResultKind::String);
-    unsigned char* buffer = page.LastBytes(host::kStringBufferSize);
-    host::WriteAddress(records.block, host::kSlotOffset, buffer);
-    ASSERT_EQ(EntryPointNamed("DTSToTS")(records.block), host::kNoError);
+    unsigned char* buffer = page.LastBytes(DTSCONV_STRING_BUFFER_SIZE);
+    host::WriteAddress(records.block, DTSCONV_CALLBLOCK_RETURN_SLOT, buffer);
+    ASSERT_EQ(EntryPointNamed("DTSToTS")(host::AsCallBlock(records.block)), DTSCONV_NO_ERROR);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)),
               std::string(rest < 254 ? rest : 254, '7'));
   }

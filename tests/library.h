@@ -7,8 +7,8 @@
 #include "host/loaded_library.h"
 
 // The library beside the test program; the test fails if it cannot be loaded.
-inline const LoadedLibrary& Library() {
-  static const LoadedLibrary library(DefaultLibraryPath());
+inline const host::LoadedLibrary& Library() {
+  static const host::LoadedLibrary library(host::DefaultLibraryPath());
   EXPECT_TRUE(library.ok()) << library.error();
   return library;
 }
@@ -21,6 +21,9 @@ Function Export(const char* name) {
   return reinterpret_cast<Function>(address);
 }
 
-inline host::EntryPoint EntryPointNamed(const char* name) {
-  return Export<host::EntryPoint>(name);
+// An export by the name of its prototype in dtsconv.h, with that prototype's type.
+#define LIBRARY_EXPORT(name) Export<decltype(&name)>(#name)
+
+inline DtsconvEntryPoint EntryPointNamed(const char* name) {
+  return Export<DtsconvEntryPoint>(name);
 }

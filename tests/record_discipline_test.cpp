@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/guarded_page.h"
+#include "testing/guarded_page.h"
 #include "tests/library.h"
 
 namespace {
@@ -41,14 +41,16 @@ TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
   for (const EntryCase& entry : kEntryPoints) {
     FilledRecords call(text, entry.kind);
     const FilledRecords before = call;
-    ASSERT_EQ(EntryPointNamed(entry.name)(call.records.block), host::kNoError) << entry.name;
+    ASSERT_EQ(EntryPointNamed(entry.name)(host::AsCallBlock(call.records.block)), DTSCONV_NO_ERROR)
+        << entry.name;
 
     // Offsets 2 to 5 for a Date, 2 to 9 for a Number, none for a String.
     const std::size_t slot_bytes = entry.kind == ResultKind::Date     ? 4
                                    : entry.kind == ResultKind::Number ? 8
                                                                       : 0;
     for (std::size_t i = 0; i < sizeof call.records.block; ++i) {
-      if (i >= host::kSlotOffset && i < host::kSlotOffset + slot_bytes) continue;
+      if (i >= DTSCONV_CALLBLOCK_RETURN_SLOT && i < DTSCONV_CALLBLOCK_RETURN_SLOT + slot_bytes)
+        continue;
       EXPECT_EQ(call.records.block[i], before.records.block[i])
           << entry.name << " block byte " << i;
     }
@@ -58,11 +60,11 @@ TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
 
     if (entry.kind == ResultKind::Date) {
       std::int32_t date;
-      std::memcpy(&date, call.records.block + host::kSlotOffset, sizeof date);
+      std::memcpy(&date, call.records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof date);
       EXPECT_EQ(date, 2451544);
     } else if (entry.kind == ResultKind::Number) {
       double number;
-      std::memcpy(&number, call.records.block + host::kSlotOffset, sizeof number);
+      std::memcpy(&number, call.records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
       EXPECT_EQ(number, 4529678.0);
     }
     // Only the String call writes its buffer: the text, its NUL, and nothing past.
@@ -79,18 +81,19 @@ TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
 TEST(RecordDiscipline, ParameterMissingTouchesNothing) {
   for (const EntryCase& entry : kEntryPoints) {
     FilledRecords no_entry("2000/01/01 12:34:56.78", entry.kind);
-    host::WriteAddress(no_entry.records.block, host::kFirstEntryOffset, nullptr);
+    host::WriteAddress(no_entry.records.block, DTSCONV_CALLBLOCK_FIRST_PARAMETER, nullptr);
     FilledRecords no_text("2000/01/01 12:34:56.78", entry.kind);
-    host::WriteAddress(no_text.records.entry, host::kTextOffset, nullptr);
+    host::WriteAddress(no_text.records.entry, DTSCONV_PARAMENTRY_TEXT, nullptr);
 
     for (FilledRecords* call : {&no_entry, &no_text}) {
       const FilledRecords before = *call;
-      EXPECT_EQ(EntryPointNamed(entry.name)(call->records.block), host::kParameterMissing)
+      EXPECT_EQ(EntryPointNamed(entry.name)(host::AsCallBlock(call->records.block)),
+                DTSCONV_PARAMETER_MISSING)
           << entry.name;
       EXPECT_EQ(0, std::memcmp(&call->records, &before.records, sizeof call->records))
           << entry.name;
     }
-    EXPECT_EQ(EntryPointNamed(entry.name)(nullptr), host::kParameterMissing) << entry.name;
+    EXPECT_EQ(EntryPointNamed(entry.name)(nullptr), DTSCONV_PARAMETER_MISSING) << entry.name;
   }
 }
 
@@ -102,26 +105,28 @@ TEST(RecordDiscipline, LaterParametersAreNeverRead) {
   const unsigned char* unreadable = page.LastBytes(0);
   for (const EntryCase& entry : kEntryPoints) {
     FilledRecords call("2000/01/01 12:34:56.78", entry.kind);
-    host::WriteAddress(call.records.entry, host::kNextEntryOffset, unreadable);
-    EXPECT_EQ(EntryPointNamed(entry.name)(call.records.block), host::kNoError) << entry.name;
+    host::WriteAddress(call.records.entry, DTSCONV_PARAMENTRY_NEXT, unreadable);
+    EXPECT_EQ(EntryPointNamed(entry.name)(host::AsCallBlock(call.records.block)), DTSCONV_NO_ERROR)
+        << entry.name;
   }
 }
 
 // The records are packed: the block may stand at any address.
 TEST(RecordDiscipline, UnalignedRecordsWork) {
   for (std::size_t shift = 0; shift < 4; ++shift) {
-    alignas(8) unsigned char storage[host::kCallBlockSize + host::kParamEntrySize + 8] = {};
+    alignas(
+        8) unsigned char storage[DTSCONV_CALLBLOCK_MIN_SIZE + DTSCONV_PARAMENTRY_MIN_SIZE + 8] = {};
     unsigned char* block = storage + shift;
-    unsigned char* entry = block + host::kCallBlockSize + 1;
+    unsigned char* entry = block + DTSCONV_CALLBLOCK_MIN_SIZE + 1;
     const char* text = "1582/10/15 23:59:59.99";
-    host::WriteAddress(block, host::kFirstEntryOffset, entry);
-    host::WriteAddress(entry, host::kNextEntryOffset, nullptr);
-    host::WriteAddress(entry, host::kTextOffset, text);
-    ASSERT_EQ(EntryPointNamed("DTSToD")(block), host::kNoError);
-    EXPECT_EQ(host::ReadU32(block, host::kSlotOffset), 2299160u) << "shift " << shift;
-    ASSERT_EQ(EntryPointNamed("DTSToS")(block), host::kNoError);
+    host::WriteAddress(block, DTSCONV_CALLBLOCK_FIRST_PARAMETER, entry);
+    host::WriteAddress(entry, DTSCONV_PARAMENTRY_NEXT, nullptr);
+    host::WriteAddress(entry, DTSCONV_PARAMENTRY_TEXT, text);
+    ASSERT_EQ(EntryPointNamed("DTSToD")(host::AsCallBlock(block)), DTSCONV_NO_ERROR);
+    EXPECT_EQ(host::ReadU32(block, DTSCONV_CALLBLOCK_RETURN_SLOT), 2299160u) << "shift " << shift;
+    ASSERT_EQ(EntryPointNamed("DTSToS")(host::AsCallBlock(block)), DTSCONV_NO_ERROR);
     double number;
-    std::memcpy(&number, block + host::kSlotOffset, sizeof number);
+    std::memcpy(&number, block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
     EXPECT_EQ(number, 8639999.0) << "shift " << shift;
   }
 }

@@ -6,6 +6,7 @@
 // characters, and stop where sscanf stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include "conversions/scan_pattern.h"
 
 namespace {
+
+using namespace dtsconv;
 
 // Bytes that matter to the rules: digits, signs, separators, every white
 // space byte, a letter, and bytes above 127 (0xA0 is white space in some
@@ -66,7 +69,7 @@ constexpr char kUnfilled[] = "\x01unfilled";
 template <ScanPatternText Pattern>
 void CompareWithSscanf(const char* pattern) {
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
-  constexpr std::size_t count = Pattern.FieldCount();
+  const std::size_t count = std::count(pattern, pattern + std::strlen(pattern), '%');
   for (const std::string& text : GeneratedTexts()) {
     char theirs[4][16];
     for (auto& field : theirs) std::strcpy(field, kUnfilled);

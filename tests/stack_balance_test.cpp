@@ -1,5 +1,5 @@
 // stack_balance_test.cpp -- every export removes its own arguments from the stack.
-#include "tests/stack_balance.h"
+#include "testing/stack_balance.h"
 
 #include <cstring>
 
@@ -66,10 +66,10 @@ TEST(StackBalance, EveryExportLeavesEspAsItWas) {
     }
   }
   // The calls did their work, under every alignment.
-  EXPECT_EQ(host::ReadU32(date_call.block, host::kSlotOffset), 2451544u);
+  EXPECT_EQ(host::ReadU32(date_call.block, DTSCONV_CALLBLOCK_RETURN_SLOT), 2451544u);
   EXPECT_STREQ(string_call.buffer, "12:34:56.78");
   double seconds;
-  std::memcpy(&seconds, number_call.block + host::kSlotOffset, sizeof seconds);
+  std::memcpy(&seconds, number_call.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof seconds);
   EXPECT_EQ(seconds, 4529678.0);
 }
 

@@ -10,13 +10,13 @@ using host::ResultKind;
 
 double Seconds(const char* text) {
   const host::CallResult result = host::Call(EntryPointNamed("DTSToS"), ResultKind::Number, text);
-  EXPECT_EQ(result.status, host::kNoError) << text;
+  EXPECT_EQ(result.status, DTSCONV_NO_ERROR) << text;
   return result.number;
 }
 
 std::string TimeString(const char* text) {
   const host::CallResult result = host::Call(EntryPointNamed("DTSToTS"), ResultKind::String, text);
-  EXPECT_EQ(result.status, host::kNoError) << text;
+  EXPECT_EQ(result.status, DTSCONV_NO_ERROR) << text;
   return result.text;
 }
 
@@ -106,10 +106,10 @@ TEST(DTSToTS, WritesAtMost254CharactersAndTheNul) {
     std::memset(records.buffer, '#', sizeof records.buffer);
     host::LayOut(records, text.c_str(), ResultKind::String);
     // The host's buffer is exactly 255 bytes; put a guard right after it.
-    unsigned char guarded[host::kStringBufferSize + 8];
+    unsigned char guarded[DTSCONV_STRING_BUFFER_SIZE + 8];
     std::memset(guarded, '#', sizeof guarded);
-    host::WriteAddress(records.block, host::kSlotOffset, guarded);
-    ASSERT_EQ(EntryPointNamed("DTSToTS")(records.block), host::kNoError);
+    host::WriteAddress(records.block, DTSCONV_CALLBLOCK_RETURN_SLOT, guarded);
+    ASSERT_EQ(EntryPointNamed("DTSToTS")(host::AsCallBlock(records.block)), DTSCONV_NO_ERROR);
     const std::size_t written = length < 254 ? length : 254;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(guarded)), std::string(written, 'x'));
     for (std::size_t i = written + 1; i < sizeof guarded; ++i)

@@ -2,13 +2,15 @@
 //
 // Built as native x86-64 code under ThreadSanitizer, which reports any access
 // that two threads make to the same memory without order between them. Each
-// thread converts every text of a table many times into its own buffers and
-// compares each result with the one computed before any thread started.
+// thread runs every path that the entry points take on every sample text,
+// the by-position readers and the scanner's paths alike, many times into its
+// own buffers, and compares each result with the sample's expected one.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,23 +18,16 @@
 #include "conversions/date_conversion.h"
 #include "conversions/day_number.h"
 #include "conversions/time_conversions.h"
-#include "tests/thread_texts.h"
+#include "testing/sample_texts.h"
 
 namespace {
 
+using namespace dtsconv;
+
 constexpr int kThreads = 8;
 constexpr int kRounds = 500000;
-constexpr std::size_t kBufferSize = 255;
-
-constexpr const auto& kTexts = kThreadTexts;
-constexpr std::size_t kCount = kThreadTextCount;
-
-struct Results {
-  std::int32_t day_number;
-  double hundredths;
-  std::string time_string;
-  std::int32_t direct_day_number;  // DateToDayNumber on arguments drawn from the text
-};
+constexpr std::size_t kBufferSize = 255;  // the host's String buffer
+constexpr std::size_t kCount = std::size(kSampleTexts);
 
 // The arguments of the direct call: spread over the 16-bit ranges, so that
 // valid and invalid dates alternate.
@@ -46,21 +41,36 @@ std::uint16_t DayOf(std::size_t i) {
   return static_cast<std::uint16_t>(i * 3 % 33);
 }
 
-Results Convert(std::size_t i, char* buffer) {
-  CopyTimeString(kTexts[i], buffer, kBufferSize);
-  return {DateTextToDayNumber(kTexts[i]), TimeToHundredths(kTexts[i]), buffer,
-          DateToDayNumber(YearOf(i), MonthOf(i), DayOf(i))};
-}
-
-bool Same(const Results& a, const Results& b) {
-  return a.day_number == b.day_number && a.hundredths == b.hundredths &&
-         a.time_string == b.time_string && a.direct_day_number == b.direct_day_number;
+// Whether every path gives sample i's results; `direct` is what
+// DateToDayNumber gave for sample i's arguments before any thread started.
+bool AllPathsAgree(std::size_t i, std::int32_t direct, char* buffer) {
+  const SampleText& sample = kSampleTexts[i];
+  bool agree = ScannedDateToDayNumber(sample.text) == sample.day_number &&
+               ScannedTimeToHundredths(sample.text) == sample.hundredths &&
+               DateToDayNumber(YearOf(i), MonthOf(i), DayOf(i)) == direct;
+  std::int32_t day_number = 0;
+  if (FixedDateTextToDayNumber(sample.text, day_number)) {
+    agree = agree && day_number == sample.day_number;
+  }
+  double hundredths = 0;
+  if (FixedTimeTextToHundredths(sample.text, hundredths)) {
+    agree = agree && hundredths == sample.hundredths;
+  }
+  CopyTimeString(sample.text, buffer, kBufferSize);
+  agree = agree && std::strcmp(buffer, sample.time_string) == 0;
+  if (CopyFixedTimeString(sample.text, buffer)) {
+    agree = agree && std::strcmp(buffer, sample.time_string) == 0;
+  }
+  return agree;
 }
 
 TEST(ConversionThreads, EightThreadsConvertAtOnce) {
-  std::vector<Results> expected;
+  std::vector<std::int32_t> direct;
   char buffer[kBufferSize];
-  for (std::size_t i = 0; i < kCount; ++i) expected.push_back(Convert(i, buffer));
+  for (std::size_t i = 0; i < kCount; ++i) {
+    direct.push_back(DateToDayNumber(YearOf(i), MonthOf(i), DayOf(i)));
+    ASSERT_TRUE(AllPathsAgree(i, direct[i], buffer)) << kSampleTexts[i].text;
+  }
 
   std::atomic<int> waiting{kThreads};
   std::atomic<long> wrong{0};
@@ -75,7 +85,7 @@ TEST(ConversionThreads, EightThreadsConvertAtOnce) {
       long mine = 0;
       for (int round = 0; round < kRounds; ++round) {
         const std::size_t i = static_cast<std::size_t>(round + t) % kCount;
-        mine += !Same(Convert(i, own), expected[i]);
+        mine += !AllPathsAgree(i, direct[i], own);
       }
       wrong += mine;
       calls += kRounds;

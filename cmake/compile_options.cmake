@@ -1,6 +1,15 @@
-# library_warnings.cmake -- the strict flags for the library's own code.
+# compile_options.cmake -- the processor flags of every program, and the
+# strict options of the library's own code (DTS_LIBRARY_OPTIONS).
+
+# SSE2 double arithmetic: one cvttsd2si per truncation instead of x87
+# control-word changes.
+add_compile_options(-msse2 -mfpmath=sse)
+
+# Warnings, each an error, and no exceptions or run-time type information:
+# nothing is thrown across the boundary, and the library asks no type at run time.
 set(DTS_LIBRARY_OPTIONS -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror
     -fno-exceptions -fno-rtti)
+
 # A host may call with a stack aligned to 4 bytes only: gcc must not assume
 # more on entry, and clang, which has no such option, realigns where it needs to.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

@@ -1,6 +1,6 @@
 // day_table.h -- every day number that the day counter gives, looked up by date.
 //
-// The table is filled once by walking tests/day_counter.h from -4713-01-01
+// The table is filled once by walking the day counter from -4713-01-01
 // to 32767-12-31, one day at a time; dates that the walk never reaches
 // (February 30, month 0, day 32, years before -4713) hold -1. It never uses
 // the conversion's formula, so it can judge it.
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/day_counter.h"
+#include "testing/day_counter.h"
 
 inline constexpr int kFirstTableYear = -4713;
 inline constexpr int kLastTableYear = 32767;

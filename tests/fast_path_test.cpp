@@ -80,7 +80,7 @@ TEST(FastPath, DTSToSAgreesWithTheScanner) {
 // goes through the byte loop. Both must give the text from character 11 on.
 TEST(FastPath, DTSToTSAgreesWithTheByteLoop) {
   for (const std::string& text : NearWellFormedTexts()) {
-    char looped[255];
+    char looped[DTSCONV_STRING_BUFFER_SIZE];
     CopyTimeString(text.c_str(), looped, sizeof looped);
     const std::string rest = text.size() > kTimePartStart ? text.substr(kTimePartStart) : "";
     ASSERT_EQ(looped, rest) << text;

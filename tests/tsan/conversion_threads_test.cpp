@@ -18,6 +18,7 @@
 #include "conversions/date_conversion.h"
 #include "conversions/day_number.h"
 #include "conversions/time_conversions.h"
+#include "dtsconv.h"
 #include "testing/sample_texts.h"
 
 namespace {
@@ -26,7 +27,7 @@ using namespace dtsconv;
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 500000;
-constexpr std::size_t kBufferSize = 255;  // the host's String buffer
+constexpr std::size_t kBufferSize = DTSCONV_STRING_BUFFER_SIZE;  // the host's String buffer
 constexpr std::size_t kCount = std::size(kSampleTexts);
 
 // The arguments of the direct call: spread over the 16-bit ranges, so that

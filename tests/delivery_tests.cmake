@@ -25,13 +25,14 @@ if(WIN32)
     DTS_TEST_VERSION_MINOR=${PROJECT_VERSION_MINOR} DTS_TEST_VERSION_PATCH=${PROJECT_VERSION_PATCH}
     DTS_TEST_DESCRIPTION="${PROJECT_DESCRIPTION}")
 
-  # The ZIP, made by cpack from the built tree, holds exactly what it should.
+  # The ZIPs, made by cpack from the built tree, hold exactly what they should.
   add_test(NAME package_contents
            COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
                    -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake
                    -DWORK=${PROJECT_BINARY_DIR}/package-check
                    -DNAME=dtsconv-${PROJECT_VERSION}-win32
                    -DBUILT=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
+                   -DOBJDUMP=${CMAKE_OBJDUMP}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_package.cmake)
   set_tests_properties(package_contents PROPERTIES TIMEOUT 300)
 endif()

@@ -1,0 +1,51 @@
+# release.cmake -- the shipped binaries as release files: the same bytes from
+# every build of the same source, and no debug information in them.
+#
+# Included before the targets are made, so that its options reach all of them.
+# Every build of one source gives the same dtsconv.dll, dtsconv.lib,
+# dtshost.exe and ZIPs, whatever its folder and its time, so that a user can
+# build from the source of a release and compare checksums with what shipped:
+# - ld writes no link time into the PE header and the export directory;
+# - the paths of the source and build folders, which the debug information
+#   and __FILE__ hold, are written as /dtsconv and /dtsconv/build;
+# - dlltool names the members and symbols of dtsconv.lib after the path it is
+#   given for it, so it runs in the folder of dtsconv.lib and is given the
+#   bare name (interface/CMakeLists.txt);
+# - objcopy stamps the current time into a PE file it writes, unless
+#   SOURCE_DATE_EPOCH says otherwise: 0, the time that ld leaves;
+# - the ZIPs are rewritten in a fixed order with fixed times
+#   (reproducible_zip.cmake).
+if(WIN32)
+  add_link_options(LINKER:--no-insert-timestamp)
+  # The later map wins where both match: the build folder may lie inside the
+  # source folder.
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=/dtsconv>"
+                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=/dtsconv/build>")
+  # Debug information for the code that ships, which dts_release_binary
+  # moves out of the binaries into debug files of their own. -g changes no
+  # instruction; the tests keep their larger objects free of it.
+  set(DTS_SHIPPED_CODE dtsconv dts_conversions dtshost dts_host)
+  add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<IN_LIST:$<TARGET_PROPERTY:NAME>,${DTS_SHIPPED_CODE}>>:-g>")
+endif()
+
+# dts_release_binary(TARGET): after each link, the debug information of
+# TARGET goes into TARGET's file name plus .debug, and the binary itself is
+# stripped of it and of its symbols, with a .gnu_debuglink section that names
+# the debug file and holds its checksum, so that a debugger finds it beside
+# the binary. The stripped file is the one the tests run and the package
+# holds. `cmake --install` puts the debug files in place with the component
+# debug only, and cpack writes them into a ZIP of their own. (A POST_BUILD
+# step must be added in the folder where its target is made.)
+function(dts_release_binary target)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(binary $<TARGET_FILE:${target}>)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+            ${CMAKE_OBJCOPY} --only-keep-debug ${binary} ${binary}.debug
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+            ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
+    VERBATIM)
+  install(FILES ${binary}.debug DESTINATION bin COMPONENT debug EXCLUDE_FROM_ALL)
+endfunction()

@@ -30,3 +30,14 @@ add_test(NAME package_consumer
                  "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
                  -P ${PROJECT_SOURCE_DIR}/cmake/check_consumer.cmake)
 set_tests_properties(package_consumer PROPERTIES TIMEOUT 300)
+
+# Two clean builds, in other folders and at other times, give the bytes that
+# shipped.
+cmake_path(RELATIVE_PATH CMAKE_TOOLCHAIN_FILE BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE toolchain)
+add_test(NAME reproducible_build
+         COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILT=${PROJECT_BINARY_DIR}
+                 -DWORK=${PROJECT_BINARY_DIR}/reproducible-check -DTOOLCHAIN=${toolchain}
+                 -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+                 -DCPACK=${CMAKE_CPACK_COMMAND} -DPACKAGE=dtsconv-${PROJECT_VERSION}-win32
+                 -P ${PROJECT_SOURCE_DIR}/cmake/check_reproducible.cmake)
+set_tests_properties(reproducible_build PROPERTIES TIMEOUT 600)

@@ -10,27 +10,22 @@ cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status}):\n${output}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 
-run("cmake --install" ${CMAKE_COMMAND} --install ${BUILT} --prefix ${prefix})
-run("configuring the consumer" ${CMAKE_COMMAND} -S ${SOURCE}/tests/consumer -B ${WORK}/build
+dts_run_step("cmake --install" ${CMAKE_COMMAND} --install ${BUILT} --prefix ${prefix})
+dts_run_step("configuring the consumer" ${CMAKE_COMMAND} -S ${SOURCE}/tests/consumer -B ${WORK}/build
     -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix})
-run("building the consumer" ${CMAKE_COMMAND} --build ${WORK}/build)
+dts_run_step("building the consumer" ${CMAKE_COMMAND} --build ${WORK}/build)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/build/dtsconv.dll ${prefix}/bin/dtsconv.dll
                 RESULT_VARIABLE differs)
 if(differs)
   message(FATAL_ERROR "the DLL beside the consumer is not the installed one")
 endif()
-run("running the consumer" ${EMULATOR} ${WORK}/build/host.exe)
-if(NOT output STREQUAL "2451544\n")
-  message(FATAL_ERROR "the consumer printed '${output}', not 2451544")
+execute_process(COMMAND ${EMULATOR} ${WORK}/build/host.exe RESULT_VARIABLE status
+                OUTPUT_VARIABLE printed ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT printed STREQUAL "2451544\n")
+  message(FATAL_ERROR "the consumer exited with ${status} and printed '${printed}', not 2451544\n${errors}")
 endif()
 message(STATUS "the consumer found dtsconv, built against it and printed 2451544")

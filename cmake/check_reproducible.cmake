@@ -9,12 +9,7 @@
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status}):\n${output}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 
 # build(FOLDER): a fresh copy of the source in FOLDER, every file with the
 # time of the copy, built there without the tests, and packaged.
@@ -27,11 +22,11 @@ function(build folder)
   endforeach()
   file(GLOB_RECURSE copied ${copy}/*)
   file(TOUCH_NOCREATE ${copied})
-  run("configuring ${folder}" ${CMAKE_COMMAND} -S ${copy} -B ${folder}/build -G ${GENERATOR}
+  dts_run_step("configuring ${folder}" ${CMAKE_COMMAND} -S ${copy} -B ${folder}/build -G ${GENERATOR}
       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${copy}/${TOOLCHAIN}
       -DCMAKE_BUILD_TYPE=Release -DDTS_TESTS=OFF)
-  run("building ${folder}" ${CMAKE_COMMAND} --build ${folder}/build)
-  run("packaging ${folder}" ${CMAKE_COMMAND} -E chdir ${folder}/build
+  dts_run_step("building ${folder}" ${CMAKE_COMMAND} --build ${folder}/build)
+  dts_run_step("packaging ${folder}" ${CMAKE_COMMAND} -E chdir ${folder}/build
       ${CPACK} --config CPackConfig.cmake -B ${folder}/build/package)
 endfunction()
 

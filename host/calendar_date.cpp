@@ -1,7 +1,8 @@
 // calendar_date.cpp -- from a day number back to year, month and day.
 #include "host/calendar_date.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 namespace host {
 
@@ -76,13 +77,39 @@ bool DayNumberToDate(std::int32_t day_number, CalendarDate* date) {
   return true;
 }
 
-std::string ShowDayNumber(std::int32_t day_number) {
+char* WriteDayNumber(std::int32_t day_number, char* first) {
   CalendarDate date;
-  if (!DayNumberToDate(day_number, &date)) return "invalid";
-  char shown[32];
-  std::snprintf(shown, sizeof shown, date.year < 0 ? "%d-%02d-%02d%s" : "%04d-%02d-%02d%s",
-                date.year, date.month, date.day, date.gregorian ? "" : " Julian");
-  return shown;
+  if (!DayNumberToDate(day_number, &date)) {
+    constexpr char kInvalid[] = "invalid";
+    return std::copy(kInvalid, kInvalid + sizeof kInvalid - 1, first);
+  }
+  const auto two_digits = [](int value, char* at) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
+  };
+  char* at = first;
+  if (date.year >= 0 && date.year < 1000) {
+    // Years from 0 to 999 are written with four digits, as in the text.
+    at = two_digits(date.year / 100, at);
+    at = two_digits(date.year % 100, at);
+  } else {
+    at = std::to_chars(at, first + kShownDateSize, date.year).ptr;
+  }
+  *at++ = '-';
+  at = two_digits(date.month, at);
+  *at++ = '-';
+  at = two_digits(date.day, at);
+  if (!date.gregorian) {
+    constexpr char kJulian[] = " Julian";
+    at = std::copy(kJulian, kJulian + sizeof kJulian - 1, at);
+  }
+  return at;
+}
+
+std::string ShowDayNumber(std::int32_t day_number) {
+  char shown[kShownDateSize];
+  return {shown, WriteDayNumber(day_number, shown)};
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 // share the numbers of other dates; this gives those other dates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,8 +25,14 @@ struct CalendarDate {
 // (below 0; -1 is the library's "invalid date").
 bool DayNumberToDate(std::int32_t day_number, CalendarDate* date);
 
+// Room for a date as the host tool shows it.
+inline constexpr std::size_t kShownDateSize = 24;
+
 // The date as the host tool shows it: "2000-01-01", "1500-03-01 Julian",
 // "-999-01-01 Julian", or "invalid" for a number that stands for no date.
+// WriteDayNumber writes it from `first` on (at most kShownDateSize
+// characters) and returns the end.
+char* WriteDayNumber(std::int32_t day_number, char* first);
 std::string ShowDayNumber(std::int32_t day_number);
 
 }  // namespace host

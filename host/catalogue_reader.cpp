@@ -66,6 +66,7 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
     function.name = function.signature.substr(first_space + 1, second_space - first_space - 1);
     function.entry = reinterpret_cast<DtsconvEntryPoint>(
         const_cast<void*>(AddressAt(definition, DTSCONV_DEFINITION_ENTRY_POINT)));
+    function.entry_name = library.ExportNameOf(reinterpret_cast<const void*>(function.entry));
     if (i < template_texts.size()) function.template_text = template_texts[i];
     if (i < example_texts.size()) function.example = example_texts[i];
     functions->push_back(function);

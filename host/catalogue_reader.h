@@ -16,6 +16,7 @@ struct CatalogueFunction {
   std::string name;       // "DTSToDate": the second word of the signature
   ResultKind kind = ResultKind::Date;
   DtsconvEntryPoint entry = nullptr;
+  std::string entry_name;  // "DTSToD": the name the library exports it under
   std::string template_text;
   std::string example;  // as stored, opening with a TAB
 };

@@ -3,25 +3,25 @@
 // A host as a user or an administrator runs it: to see what the library
 // offers (--list), and to check DateTimeStrings, given as arguments or a
 // column of them on standard input, against all three functions or one.
+// Rows are written as they are evaluated, so that any number of lines is
+// checked in the same memory.
 #include <cctype>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "dtsconv_version.h"
-#include "host/calendar_date.h"
 #include "host/catalogue_reader.h"
-#include "host/host_call.h"
 #include "host/input_lines.h"
 #include "host/loaded_library.h"
+#include "host/output_stream.h"
 #include "host/result_table.h"
+#include "host/row_evaluator.h"
 #include "host/tool_options.h"
 
 namespace {
@@ -39,6 +39,12 @@ int UsageError(const std::string& message) {
   return host::kExitUsage;
 }
 
+// A write that fails ends the tool at once: nothing that follows could be seen.
+[[noreturn]] void WriteFailed(int error) {
+  Complain(std::string("cannot write standard output: ") + std::strerror(error));
+  std::exit(host::kExitWrite);
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -50,80 +56,33 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The catalogue's function called `name`, or whose entry point the library
-// exports under `name`; nullptr when the catalogue knows no such function.
+// The catalogue's function called `name`, or exported under `name`, in any
+// case; nullptr when the catalogue knows no such function.
 const CatalogueFunction* FunctionNamed(const std::vector<CatalogueFunction>& functions,
-                                       const LoadedLibrary& library, const std::string& name) {
+                                       const std::string& name) {
   for (const CatalogueFunction& f : functions) {
-    if (SameName(f.name, name)) return &f;
-  }
-  const void* exported = library.Find(name.c_str());
-  for (const CatalogueFunction& f : functions) {
-    if (exported != nullptr && reinterpret_cast<const void*>(f.entry) == exported) return &f;
+    if (SameName(f.name, name) || (!f.entry_name.empty() && SameName(f.entry_name, name))) {
+      return &f;
+    }
   }
   return nullptr;
 }
 
 std::string KnownNames(const std::vector<CatalogueFunction>& functions) {
   std::string names;
-  for (const CatalogueFunction& f : functions) names += (names.empty() ? "" : ", ") + f.name;
+  for (const CatalogueFunction& f : functions) {
+    names += (names.empty() ? "" : ", ") + f.name;
+    if (!f.entry_name.empty()) names += " (entry point " + f.entry_name + ")";
+  }
   return names;
 }
 
-std::string InterfaceVersion(const LoadedLibrary& library) {
-  const auto get_version = reinterpret_cast<decltype(&UFGetVersion)>(library.Find("UFGetVersion"));
-  if (get_version == nullptr) return "unknown";
-  const unsigned version = get_version();
-  return std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
-}
-
-int ListCatalogue(const std::vector<CatalogueFunction>& functions, const LoadedLibrary& library,
-                  const std::string& dll, bool csv) {
-  host::ResultTable table;
-  table.columns = {{"function"}, {"signature"}, {"template"}, {"example"}};
-  for (const CatalogueFunction& f : functions) {
-    // The example opens with a TAB that only separates it in the host's menus.
-    const std::string example = f.example.substr(!f.example.empty() && f.example[0] == '\t');
-    table.rows.push_back({f.name, f.signature, f.template_text, example});
-  }
-  if (csv) {
-    host::PrintCsv(table, stdout);
-    return host::kExitOk;
-  }
-  std::printf("%s: interface version %s, %zu functions\n\n", dll.c_str(),
-              InterfaceVersion(library).c_str(), functions.size());
-  host::PrintAligned(table, stdout);
-  return host::kExitOk;
-}
-
-// One row: the text, then each function's result; a Date adds the calendar
-// date it stands for. False when a function reported an error status.
-bool Evaluate(const std::string& text, const std::vector<const CatalogueFunction*>& functions,
-              const LoadedLibrary& library, std::vector<std::string>* row) {
-  bool ok = true;
-  row->push_back(text);
-  for (const CatalogueFunction* f : functions) {
-    const host::CallResult result = host::Call(f->entry, f->kind, text.c_str());
-    if (result.status != DTSCONV_NO_ERROR) {
-      ok = false;
-      row->push_back("error " + std::to_string(result.status) + ": " +
-                     host::ErrorText(library, result.status));
-      if (f->kind == host::ResultKind::Date) row->push_back("");
-      continue;
-    }
-    row->push_back(host::Show(result, f->kind));
-    if (f->kind == host::ResultKind::Date) row->push_back(host::ShowDayNumber(result.date));
-  }
-  return ok;
-}
-
-// The functions that `names` ask for, or all of them when it is empty; false,
-// with the reason in `error`, for a name that the catalogue does not know.
-bool ChooseFunctions(const std::vector<std::string>& names,
-                     const std::vector<CatalogueFunction>& functions, const LoadedLibrary& library,
+// The functions that -f names, in their order, or all of them.
+bool ChooseFunctions(const std::vector<CatalogueFunction>& functions,
+                     const std::vector<std::string>& names,
                      std::vector<const CatalogueFunction*>* chosen, std::string* error) {
   for (const std::string& name : names) {
-    const CatalogueFunction* f = FunctionNamed(functions, library, name);
+    const CatalogueFunction* f = FunctionNamed(functions, name);
     if (f == nullptr) {
       *error = "the catalogue has no function " + name + "; it has " + KnownNames(functions);
       return false;
@@ -136,96 +95,123 @@ bool ChooseFunctions(const std::vector<std::string>& names,
   return true;
 }
 
-// The columns: the text, each function's result, and beside a Date its calendar date.
-host::ResultTable TableFor(const std::vector<const CatalogueFunction*>& chosen) {
-  host::ResultTable table;
-  table.columns.push_back({"DateTimeString"});
-  for (const CatalogueFunction* f : chosen) {
-    table.columns.push_back({f->name, f->kind != host::ResultKind::String});
-    if (f->kind == host::ResultKind::Date) table.columns.push_back({"calendar date"});
-  }
-  return table;
+std::string InterfaceVersion(const LoadedLibrary& library) {
+  const auto get_version = reinterpret_cast<decltype(&UFGetVersion)>(library.Find("UFGetVersion"));
+  if (get_version == nullptr) return "unknown";
+  const unsigned version = get_version();
+  return std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
 }
 
-// A row for each DateTimeString of the arguments and, when asked or when
-// there are none, of standard input. Returns the exit status: a text that
-// cannot be read is reported and skipped, and the others are still evaluated.
-int EvaluateAll(const host::ToolOptions& options,
-                const std::vector<const CatalogueFunction*>& chosen, const LoadedLibrary& library,
-                host::ResultTable* table) {
+void ListCatalogue(const std::vector<CatalogueFunction>& functions, const LoadedLibrary& library,
+                   bool csv, host::OutputStream* out) {
+  if (!csv) {
+    out->WriteLines(library.path() + ": interface version " + InterfaceVersion(library) + ", " +
+                    std::to_string(functions.size()) + " functions\n\n");
+  }
+  host::TableWriter table({{"function"}, {"signature"}, {"template"}, {"example"}},
+                          csv ? host::TableFormat::Csv : host::TableFormat::Aligned, out);
+  for (const CatalogueFunction& f : functions) {
+    // The example opens with a TAB that only separates it in the host's menus.
+    const std::string_view example =
+        std::string_view(f.example).substr(!f.example.empty() && f.example[0] == '\t');
+    const std::string_view cells[] = {f.name, f.signature, f.template_text, example};
+    table.AddRow(cells);
+  }
+  table.Finish();
+}
+
+// Evaluates the texts of the arguments, then, when asked or when there are
+// none, the lines of standard input, and writes a row for each. The exit
+// status: every text evaluated, one that could not be, or input unreadable.
+int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
+                host::TableWriter* table) {
   int status = host::kExitOk;
-  const auto take = [&](const std::string& text, const std::string& where) {
+  // `where` names the text in a message: "line" or "DateTimeString argument", and its number.
+  const auto take = [&](const host::InputText& text, const char* where, std::size_t number) {
     const std::string why = host::UnreadableBecause(text);
     if (!why.empty()) {
-      Complain(where + ": cannot read this DateTimeString: " + why);
+      std::string message = where;
+      message += ' ' + std::to_string(number) + ": cannot read this DateTimeString: " + why;
+      Complain(message);
       status = host::kExitBadInput;
       return;
     }
-    table->rows.emplace_back();
-    if (!Evaluate(text, chosen, library, &table->rows.back())) status = host::kExitBadInput;
+    if (!evaluator->Evaluate(text.kept)) status = host::kExitBadInput;
+    table->AddRow(evaluator->cells());
   };
   for (std::size_t i = 0; i < options.texts.size(); ++i) {
-    take(options.texts[i], "DateTimeString argument " + std::to_string(i + 1));
+    take(host::WholeText(options.texts[i]), "DateTimeString argument", i + 1);
   }
   if (options.read_input || options.texts.empty()) {
-    std::string line;
-    for (std::size_t number = 1; host::ReadLine(stdin, &line); ++number) {
-      if (!line.empty()) take(line, "line " + std::to_string(number));
+    // Before the reader waits for input, the rows so far go out.
+    host::LineReader reader(
+        0, [](void* table) { static_cast<host::TableWriter*>(table)->Flush(); }, table);
+    host::InputText line;
+    for (std::size_t number = 1; reader.Next(&line); ++number) {
+      if (line.length > 0) take(line, "line", number);
     }
-    if (std::ferror(stdin)) {
-      Complain("standard input: read error");
-      status = host::kExitBadInput;
+    if (reader.error() != 0) {
+      Complain(std::string("cannot read standard input: ") + std::strerror(reader.error()));
+      status = host::kExitRead;
     }
   }
+  table->Finish();
   return status;
 }
 
-int LibraryError(const std::string& message) {
-  Complain(message);
-  return host::kExitLibrary;
+int Run(int argc, char** argv) {
+  host::OutputStream out(1, WriteFailed);
+
+  host::ToolOptions options;
+  std::string error;
+  if (!host::ParseToolOptions(argc, argv, &options, &error)) return UsageError(error);
+  if (options.help || options.version) {
+    out.WriteLines(options.help ? std::string(host::ToolUsage())
+                                : std::string("dtshost ") + DTSCONV_VERSION_TEXT + "\n");
+    out.Flush();
+    return host::kExitOk;
+  }
+
+  const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
+  if (!library.ok()) {
+    Complain(library.error());
+    if (options.dll.empty()) {
+      Complain(std::string("put ") + host::LibraryFileName() +
+               " beside dtshost, or give the library's path with --dll PATH");
+    }
+    return host::kExitLibrary;
+  }
+
+  std::vector<CatalogueFunction> functions;
+  if (!host::ReadCatalogue(library, &functions, &error)) {
+    Complain(library.path() + ": " + error);
+    return host::kExitLibrary;
+  }
+  if (options.list) {
+    ListCatalogue(functions, library, options.csv, &out);
+    return host::kExitOk;
+  }
+
+  std::vector<const CatalogueFunction*> chosen;
+  if (!ChooseFunctions(functions, options.functions, &chosen, &error)) return UsageError(error);
+
+  host::RowEvaluator evaluator(library, chosen);
+  host::TableWriter table(evaluator.Columns(),
+                          options.csv ? host::TableFormat::Csv : host::TableFormat::Aligned, &out);
+  return EvaluateAll(options, &evaluator, &table);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::ToolOptions options;
-  std::string error;
-  if (!host::ParseToolOptions(argc - 1, argv + 1, &options, &error)) return UsageError(error);
-  if (options.help) {
-    std::fputs(host::ToolUsage(), stdout);
-    return host::kExitOk;
-  }
-  if (options.version) {
-    std::printf("dtshost %s\n", DTSCONV_VERSION_TEXT);
-    return host::kExitOk;
-  }
-#if defined(_WIN32)
-  // Lines are split here, not by the C library: a byte 26 would end a
-  // text-mode input early, and a carriage return is dropped by ReadLine.
-  _setmode(_fileno(stdin), _O_BINARY);
+#if defined(SIGPIPE)
+  // A closed pipe is a write error like any other, reported with its status.
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
-
-  const std::string dll = options.dll.empty() ? host::DefaultLibraryPath() : options.dll;
-  const LoadedLibrary library(dll);
-  if (!library.ok()) {
-    Complain(library.error());
-    return LibraryError(std::string("put ") + host::LibraryFileName() +
-                        " beside dtshost, or give the library's path with --dll PATH");
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    Complain("not enough memory");
+    return host::kExitMemory;
   }
-  std::vector<CatalogueFunction> functions;
-  if (!host::ReadCatalogue(library, &functions, &error)) return LibraryError(dll + ": " + error);
-  if (options.list) return ListCatalogue(functions, library, dll, options.csv);
-
-  std::vector<const CatalogueFunction*> chosen;
-  if (!ChooseFunctions(options.functions, functions, library, &chosen, &error)) {
-    return UsageError(error);
-  }
-  host::ResultTable table = TableFor(chosen);
-  const int status = EvaluateAll(options, chosen, library, &table);
-  if (options.csv) {
-    host::PrintCsv(table, stdout);
-  } else {
-    host::PrintAligned(table, stdout);
-  }
-  return status;
 }

@@ -1,7 +1,8 @@
 // host_call.cpp -- one host call, from laid-out records to the shown result.
 #include "host/host_call.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace host {
@@ -42,36 +43,71 @@ void LayOut(CallRecords& records, const char* text, ResultKind kind) {
   }
 }
 
+std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind kind,
+                    const char* text) {
+  LayOut(records, text, kind);
+  return entry(AsCallBlock(records.block));
+}
+
+std::int32_t SlotDate(const CallRecords& records) {
+  std::int32_t date;
+  std::memcpy(&date, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof date);
+  return date;
+}
+
+double SlotNumber(const CallRecords& records) {
+  double number;
+  std::memcpy(&number, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
+  return number;
+}
+
+std::string_view SlotText(const CallRecords& records) {
+  return {records.buffer, strnlen(records.buffer, sizeof records.buffer)};
+}
+
 CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text) {
   CallRecords records;
-  LayOut(records, text, kind);
   CallResult result;
-  result.status = entry(AsCallBlock(records.block));
+  result.status = CallOn(records, entry, kind, text);
   if (result.status != DTSCONV_NO_ERROR) return result;
   switch (kind) {
     case ResultKind::Date:
-      std::memcpy(&result.date, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof result.date);
+      result.date = SlotDate(records);
       break;
     case ResultKind::Number:
-      std::memcpy(&result.number, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT,
-                  sizeof result.number);
+      result.number = SlotNumber(records);
       break;
     case ResultKind::String:
-      result.text.assign(records.buffer, strnlen(records.buffer, sizeof records.buffer));
+      result.text = SlotText(records);
       break;
   }
   return result;
 }
 
+char* WriteDate(std::int32_t date, char* first) {
+  return std::to_chars(first, first + kShownNumberSize, date).ptr;
+}
+
+// The shortest text that reads back as the same double: a whole number
+// shows as its digits, the common case written the quicker way.
+char* WriteNumber(double number, char* first) {
+  constexpr double kLimit = 2147483647.0;
+  if (number >= -kLimit && number <= kLimit) {
+    const auto whole = static_cast<std::int32_t>(number);
+    if (whole == number && (whole != 0 || !std::signbit(number))) {
+      return std::to_chars(first, first + kShownNumberSize, whole).ptr;
+    }
+  }
+  return std::to_chars(first, first + kShownNumberSize, number).ptr;
+}
+
 std::string Show(const CallResult& result, ResultKind kind) {
-  char shown[64];
+  char shown[kShownNumberSize];
   switch (kind) {
     case ResultKind::Date:
-      std::snprintf(shown, sizeof shown, "%ld", static_cast<long>(result.date));
-      return shown;
+      return {shown, WriteDate(result.date, shown)};
     case ResultKind::Number:
-      std::snprintf(shown, sizeof shown, "%.17g", result.number);
-      return shown;
+      return {shown, WriteNumber(result.number, shown)};
     case ResultKind::String:
       return result.text;
   }

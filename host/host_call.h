@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dtsconv.h"
 
@@ -46,8 +47,24 @@ struct CallResult {
   std::string text;       // String
 };
 
+// Lays out `records` for `text` and calls `entry` on them: the status; the
+// result is in the records, for the readers below.
+std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind kind,
+                    const char* text);
+std::int32_t SlotDate(const CallRecords& records);
+double SlotNumber(const CallRecords& records);
+std::string_view SlotText(const CallRecords& records);
+
 // Calls `entry` on `text` the way the host does, and reads the slot by `kind`.
 CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text);
+
+// Room for a day number or a Number as the host shows it.
+inline constexpr std::size_t kShownNumberSize = 32;
+
+// Writes the day number, or the Number, as the host shows it, from `first`
+// on (at most kShownNumberSize characters); returns the end.
+char* WriteDate(std::int32_t date, char* first);
+char* WriteNumber(double number, char* first);
 
 // The result as the host shows it: the day number, the number, or the text.
 std::string Show(const CallResult& result, ResultKind kind);

@@ -1,26 +1,116 @@
-// input_lines.cpp -- read lines of any length and check them before a call.
+// input_lines.cpp -- read lines of any length in blocks, and check them before a call.
 #include "host/input_lines.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace host {
 
-bool ReadLine(std::FILE* in, std::string* line) {
-  line->clear();
-  int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') line->push_back(static_cast<char>(c));
-  if (c == EOF && line->empty()) return false;
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return true;
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kKept = kLongestText + 1;
+
+long ReadSome(int fd, char* data, std::size_t size) {
+#if defined(_WIN32)
+  return _read(fd, data, static_cast<unsigned>(size));
+#else
+  return ::read(fd, data, size);
+#endif
 }
 
-std::string UnreadableBecause(const std::string& text) {
-  if (text.find('\0') != std::string::npos) {
-    return "it holds a NUL byte, which would end the DateTimeString early";
+}  // namespace
+
+InputText WholeText(std::string_view text) {
+  return {text, text.size(), text.find('\0') != std::string_view::npos};
+}
+
+std::string UnreadableBecause(const InputText& text) {
+  if (text.holds_nul) return "it holds a NUL byte, which would end the DateTimeString early";
+  if (text.length <= kLongestText) return {};
+  return "it is " + std::to_string(text.length) + " characters long; DTSToTimeString " +
+         "delivers the time part whole only for a DateTimeString of at most " +
+         std::to_string(kLongestText) + " characters";
+}
+
+LineReader::LineReader(int fd, BeforeWait before_wait, void* context)
+    : fd_(fd), before_wait_(before_wait), context_(context), buffer_(kBlockSize) {
+#if defined(_WIN32)
+  // Lines are split here, not by the C library: a byte 26 would end a
+  // text-mode input early.
+  _setmode(fd, _O_BINARY);
+#endif
+  long_line_.reserve(kKept);
+}
+
+bool LineReader::Fill() {
+  if (at_end_) return false;
+  before_wait_(context_);
+  for (;;) {
+    const long got = ReadSome(fd_, buffer_.data(), buffer_.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      at_end_ = true;
+      if (got < 0) error_ = errno;
+      return false;
+    }
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    return true;
   }
-  if (text.size() > kLongestText) {
-    return "it is " + std::to_string(text.size()) + " characters long; DTSToTimeString can " +
-           "deliver the time part of at most " + std::to_string(kLongestText) + " whole";
+}
+
+void LineReader::Keep(const char* data, std::size_t size) {
+  long_line_.append(data, std::min(size, kKept - std::min(kKept, long_line_.size())));
+}
+
+bool LineReader::Next(InputText* line) {
+  *line = InputText{};
+  long_line_.clear();
+  bool spans = false;  // the line began in an earlier block
+  char last = '\0';
+  for (;;) {
+    if (begin_ == end_ && !Fill()) {
+      if (error_ != 0 || !spans) return false;
+      line->kept = long_line_;  // the last line, without a line feed
+      break;
+    }
+    const char* start = buffer_.data() + begin_;
+    const std::size_t available = end_ - begin_;
+    const auto* feed = static_cast<const char*>(std::memchr(start, '\n', available));
+    const std::size_t size = feed == nullptr ? available : static_cast<std::size_t>(feed - start);
+    line->holds_nul = line->holds_nul || std::memchr(start, '\0', size) != nullptr;
+    line->length += size;
+    if (size > 0) last = start[size - 1];
+    if (feed == nullptr) {
+      Keep(start, size);
+      begin_ = end_;
+      spans = true;
+      continue;
+    }
+    begin_ += size + 1;
+    if (spans) {
+      Keep(start, size);
+      line->kept = long_line_;
+    } else {
+      line->kept = std::string_view(start, std::min(size, kKept));
+    }
+    break;
   }
-  return {};
+  // A carriage return before the line feed belongs to the line end.
+  if (last == '\r') {
+    --line->length;
+    if (line->kept.size() > line->length) line->kept.remove_suffix(1);
+  }
+  return true;
 }
 
 }  // namespace host

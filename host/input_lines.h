@@ -1,9 +1,10 @@
-// input_lines.h -- DateTimeStrings one per line, and which of them can be evaluated.
+// input_lines.h -- DateTimeStrings one per line, read in constant memory.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "dtsconv.h"
 
@@ -14,14 +15,49 @@ namespace host {
 inline constexpr std::size_t kLongestText =
     DTSCONV_TIME_PART_START + DTSCONV_STRING_BUFFER_SIZE - 1;
 
-// Reads the next line of `in` into `line`, without its line feed and
-// without a carriage return before it; NUL bytes are kept. False at the end
-// of the input, when nothing was read.
-bool ReadLine(std::FILE* in, std::string* line);
+// A line, or an argument, as the tool takes it: at most kLongestText + 1 of
+// its characters are kept, which is enough to evaluate it or to say why not.
+struct InputText {
+  std::string_view kept;   // the text, or its beginning when it is longer
+  std::size_t length = 0;  // the whole length
+  bool holds_nul = false;
+};
+
+InputText WholeText(std::string_view text);
 
 // Why `text` cannot be passed to the library as a DateTimeString (it holds
 // a NUL byte, or it is longer than kLongestText), or the empty text when it
 // can be.
-std::string UnreadableBecause(const std::string& text);
+std::string UnreadableBecause(const InputText& text);
+
+// Reads lines from a file descriptor in large blocks. A line ends at a line
+// feed, or at the end of the input; a carriage return before the line feed
+// is dropped, NUL bytes are kept.
+class LineReader {
+ public:
+  // Called before the reader waits for more input, so that what was
+  // printed so far can be seen while the input pauses.
+  using BeforeWait = void (*)(void* context);
+
+  LineReader(int fd, BeforeWait before_wait, void* context);
+
+  // The next line, valid until the next call. False at the end of the
+  // input, or when it cannot be read (then error() is the errno).
+  bool Next(InputText* line);
+  int error() const { return error_; }
+
+ private:
+  bool Fill();
+  void Keep(const char* data, std::size_t size);
+
+  int fd_;
+  BeforeWait before_wait_;
+  void* context_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  bool at_end_ = false;
+  int error_ = 0;
+  std::string long_line_;  // the kept part of a line that spans two blocks
+};
 
 }  // namespace host

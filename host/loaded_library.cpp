@@ -1,31 +1,73 @@
-// loaded_library.cpp -- LoadLibrary on Windows, dlopen elsewhere.
+// loaded_library.cpp -- LoadLibrary on Windows, dlopen elsewhere, by full path.
 #include "host/loaded_library.h"
+
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #endif
 
 namespace host {
 
 #if defined(_WIN32)
 
-LoadedLibrary::LoadedLibrary(const std::string& path) {
-  handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+namespace {
+
+std::string FullPath(const std::string& path) {
+  std::vector<char> full(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) return std::string(full.data(), length);
+    full.resize(length + 1);
+  }
+}
+
+// The system's own words for `code`, each insert filled with `path`, without
+// the line break at their end.
+std::string SystemReason(DWORD code, const std::string& path) {
+  DWORD_PTR inserts[9];
+  for (DWORD_PTR& insert : inserts) insert = reinterpret_cast<DWORD_PTR>(path.c_str());
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, reinterpret_cast<va_list*>(inserts));
+  std::string reason = "error " + std::to_string(code);
+  if (text != nullptr) {
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+    if (length > 0) reason += ": " + std::string(text, length);
+    LocalFree(text);
+  }
+  return reason;
+}
+
+}  // namespace
+
+LoadedLibrary::LoadedLibrary(const std::string& path) : path_(FullPath(path)) {
+  handle_ = reinterpret_cast<void*>(LoadLibraryA(path_.c_str()));
   if (handle_ != nullptr) return;
   const DWORD code = GetLastError();
-  error_ = "cannot load " + path + " (error " + std::to_string(code);
-  // The system's own words for the code, without their line break.
-  char text[256];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                code, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
-  if (length > 0) error_ += ": " + std::string(text, length);
-  error_ += ")";
+  const DWORD attributes = GetFileAttributesA(path_.c_str());
+  std::string what;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    what = "there is no such file";
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    what = "it is a folder, not a library file";
+  } else if (code == ERROR_BAD_EXE_FORMAT) {
+    what = "it is not a 32-bit DLL";
+  } else {
+    what = "the system refused it";
+  }
+  error_ = "cannot load " + path_ + ": " + what + " (" + SystemReason(code, path_) + ")";
 }
 
 LoadedLibrary::~LoadedLibrary() {
@@ -41,20 +83,87 @@ void* LoadedLibrary::FindOrdinal(unsigned ordinal) const {
       GetProcAddress(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(ordinal)));
 }
 
+// The names of the export directory, each looked up until one gives `address`.
+std::string LoadedLibrary::ExportNameOf(const void* address) const {
+  const auto* base = static_cast<const unsigned char*>(handle_);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory =
+      headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (directory.Size == 0) return {};
+  const auto* exports =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+  const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    const auto* name = reinterpret_cast<const char*>(base + names[i]);
+    if (Find(name) == address) return name;
+  }
+  return {};
+}
+
 const char* LibraryFileName() {
   return "dtsconv.dll";
 }
 
 std::string DefaultLibraryPath() {
-  // LoadLibrary looks in the program's own folder first.
-  return LibraryFileName();
+  std::vector<char> program(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (length == 0) return LibraryFileName();
+    if (length < program.size()) {
+      const std::string path(program.data(), length);
+      return path.substr(0, path.find_last_of("\\/") + 1) + LibraryFileName();
+    }
+    program.resize(2 * program.size());
+  }
 }
 
 #else
 
-LoadedLibrary::LoadedLibrary(const std::string& path) {
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) error_ = "cannot load " + path + ": " + dlerror();
+namespace {
+
+std::string FullPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::vector<char> folder(256);
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return "./" + path;
+    folder.resize(2 * folder.size());
+  }
+  return std::string(folder.data()) + "/" + path;
+}
+
+// An ELF file for 32-bit code opens with these five bytes.
+bool IsElf32(const std::string& path) {
+  unsigned char magic[5] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  const bool read = std::fread(magic, 1, sizeof magic, file) == sizeof magic;
+  std::fclose(file);
+  return read && std::memcmp(magic,
+                             "\x7f"
+                             "ELF\x01",
+                             sizeof magic) == 0;
+}
+
+}  // namespace
+
+LoadedLibrary::LoadedLibrary(const std::string& path) : path_(FullPath(path)) {
+  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ != nullptr) return;
+  const std::string reason = dlerror();
+  struct stat status;
+  std::string what;
+  if (stat(path_.c_str(), &status) != 0) {
+    what = "there is no such file";
+  } else if (S_ISDIR(status.st_mode)) {
+    what = "it is a folder, not a library file";
+  } else if (!IsElf32(path_)) {
+    what = "it is not a 32-bit shared library";
+  } else {
+    what = "the system refused it";
+  }
+  error_ = "cannot load " + path_ + ": " + what + " (" + reason + ")";
 }
 
 LoadedLibrary::~LoadedLibrary() {
@@ -69,16 +178,30 @@ void* LoadedLibrary::FindOrdinal(unsigned) const {
   return nullptr;
 }
 
+std::string LoadedLibrary::ExportNameOf(const void* address) const {
+  Dl_info info;
+  if (dladdr(address, &info) == 0 || info.dli_sname == nullptr || info.dli_saddr != address) {
+    return {};
+  }
+  // dladdr may name the symbol from another object; only this library's counts.
+  return Find(info.dli_sname) == address ? info.dli_sname : std::string();
+}
+
 const char* LibraryFileName() {
   return "libdtsconv.so";
 }
 
 std::string DefaultLibraryPath() {
-  char self[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return std::string("./") + LibraryFileName();
-  std::string path(self, static_cast<std::size_t>(length));
-  return path.substr(0, path.rfind('/') + 1) + LibraryFileName();
+  std::vector<char> self(256);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+    if (length <= 0) return FullPath(LibraryFileName());
+    if (static_cast<std::size_t>(length) < self.size()) {
+      const std::string path(self.data(), static_cast<std::size_t>(length));
+      return path.substr(0, path.rfind('/') + 1) + LibraryFileName();
+    }
+    self.resize(2 * self.size());
+  }
 }
 
 #endif

@@ -1,4 +1,4 @@
-// loaded_library.h -- load the conversion library and find its exports by plain name.
+// loaded_library.h -- load the conversion library by its full path and find its exports.
 #pragma once
 
 #include <string>
@@ -7,7 +7,9 @@ namespace host {
 
 class LoadedLibrary {
  public:
-  // Loads the library at `path`; on failure, ok() is false and error() says why.
+  // Loads exactly the file at `path`: a relative path, a bare file name
+  // included, is taken from the current folder, never searched for. On
+  // failure, ok() is false and error() says why, with the full path.
   explicit LoadedLibrary(const std::string& path);
   ~LoadedLibrary();
   LoadedLibrary(const LoadedLibrary&) = delete;
@@ -15,19 +17,24 @@ class LoadedLibrary {
 
   bool ok() const { return handle_ != nullptr; }
   const std::string& error() const { return error_; }
+  // The full path that was loaded, or tried.
+  const std::string& path() const { return path_; }
 
   // The export's address, or nullptr when the library has no such name.
   void* Find(const char* name) const;
   // The export's address by ordinal (Windows only; nullptr elsewhere).
   void* FindOrdinal(unsigned ordinal) const;
+  // The name under which the library exports `address`, or the empty text.
+  std::string ExportNameOf(const void* address) const;
 
  private:
   void* handle_ = nullptr;
+  std::string path_;
   std::string error_;
 };
 
-// The library's file name on this platform, and where the host finds it by
-// default: beside the running program.
+// The library's file name on this platform, and its full path beside the
+// running program, where the host finds it by default.
 const char* LibraryFileName();
 std::string DefaultLibraryPath();
 

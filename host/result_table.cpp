@@ -1,4 +1,4 @@
-// result_table.cpp -- print a ResultTable for a person or for a spreadsheet.
+// result_table.cpp -- write a table for a person or for a spreadsheet.
 #include "host/result_table.h"
 
 #include <algorithm>
@@ -7,78 +7,137 @@ namespace host {
 
 namespace {
 
-std::string Visible(const std::string& cell) {
-  std::string shown;
-  for (const char c : cell) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+bool IsControl(unsigned char byte) {
+  return byte < 32 || byte == 127;
 }
 
-std::string Quoted(const std::string& cell) {
-  const bool needs_quotes = cell.find_first_of(",\"\r\n") != std::string::npos ||
-                            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
-  if (!needs_quotes) return cell;
-  std::string quoted = "\"";
-  for (const char c : cell) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+// The width of a cell once each control character is shown as \xNN.
+std::size_t VisibleWidth(std::string_view cell) {
+  std::size_t width = cell.size();
+  for (const char c : cell) width += IsControl(static_cast<unsigned char>(c)) ? 3 : 0;
+  return width;
+}
+
+void WriteVisible(std::string_view cell, OutputStream* out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::size_t plain = 0;  // the start of the run not yet written
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cell[i]);
+    if (!IsControl(byte)) continue;
+    out->Write(cell.substr(plain, i - plain));
+    const char escaped[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    out->Write(std::string_view(escaped, sizeof escaped));
+    plain = i + 1;
   }
-  return quoted + '"';
+  out->Write(cell.substr(plain));
+}
+
+bool NeedsQuotes(std::string_view cell) {
+  if (cell.empty()) return false;
+  if (cell.front() == ' ' || cell.back() == ' ') return true;
+  // Any byte up to '"' or a comma; the test of one comparison, then three.
+  for (const char c : cell) {
+    if (static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '"' || c == '\r' || c == '\n')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void WriteQuoted(std::string_view cell, OutputStream* out) {
+  if (!NeedsQuotes(cell)) {
+    out->Write(cell);
+    return;
+  }
+  out->Put('"');
+  for (const char c : cell) {
+    if (c == '"') out->Put('"');
+    out->Put(c);
+  }
+  out->Put('"');
 }
 
 }  // namespace
 
-void PrintAligned(const ResultTable& table, std::FILE* out) {
-  std::vector<std::vector<std::string>> shown;
-  std::vector<std::size_t> widths;
-  for (const TableColumn& column : table.columns) widths.push_back(column.title.size());
-  for (const std::vector<std::string>& row : table.rows) {
-    shown.emplace_back();
-    for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-      shown.back().push_back(Visible(row[i]));
-      widths[i] = std::max(widths[i], shown.back().back().size());
-    }
+TableWriter::TableWriter(std::vector<TableColumn> columns, TableFormat format, OutputStream* out)
+    : columns_(std::move(columns)), format_(format), out_(out) {
+  std::vector<std::string_view> titles;
+  for (const TableColumn& column : columns_) {
+    titles.push_back(column.title);
+    widths_.push_back(column.title.size());
   }
-  const auto print_row = [&](const std::vector<std::string>& cells, bool titles) {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      const std::size_t padding = widths[i] - cells[i].size();
-      const bool right = table.columns[i].align_right && !titles;
-      if (i > 0) line += "  ";
-      if (right) line.append(padding, ' ');
-      line += cells[i];
-      if (!right && i + 1 < cells.size()) line.append(padding, ' ');
-    }
-    std::fprintf(out, "%s\n", line.c_str());
-  };
-  std::vector<std::string> titles;
-  for (const TableColumn& column : table.columns) titles.push_back(column.title);
-  print_row(titles, true);
-  for (const std::vector<std::string>& row : shown) print_row(row, false);
+  if (format_ == TableFormat::Csv) {
+    WriteCsv(titles.data());
+  } else {
+    held_.resize(columns_.size() * kWidthRows);
+  }
 }
 
-void PrintCsv(const ResultTable& table, std::FILE* out) {
-  const auto print_row = [out](const std::vector<std::string>& cells) {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i > 0) line += ',';
-      line += Quoted(cells[i]);
+void TableWriter::AddRow(const std::string_view* cells) {
+  if (format_ == TableFormat::Csv) {
+    WriteCsv(cells);
+    return;
+  }
+  if (widths_chosen_) {
+    WriteAligned(cells, false);
+    return;
+  }
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    held_[held_rows_ * columns_.size() + i].assign(cells[i]);
+  }
+  if (++held_rows_ == kWidthRows) ChooseWidths();
+}
+
+void TableWriter::Flush() {
+  // Widths from the titles alone would fit no row: wait for one.
+  if (format_ == TableFormat::Aligned && !widths_chosen_ && held_rows_ > 0) ChooseWidths();
+  out_->Flush();
+}
+
+void TableWriter::Finish() {
+  if (format_ == TableFormat::Aligned && !widths_chosen_) ChooseWidths();
+  out_->Flush();
+}
+
+void TableWriter::ChooseWidths() {
+  const std::size_t count = columns_.size();
+  for (std::size_t row = 0; row < held_rows_; ++row) {
+    for (std::size_t i = 0; i < count; ++i) {
+      widths_[i] = std::max(widths_[i], VisibleWidth(held_[row * count + i]));
     }
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
-  };
-  std::vector<std::string> titles;
-  for (const TableColumn& column : table.columns) titles.push_back(column.title);
-  print_row(titles);
-  for (const std::vector<std::string>& row : table.rows) print_row(row);
+  }
+  widths_chosen_ = true;
+  std::vector<std::string_view> cells;
+  for (const TableColumn& column : columns_) cells.push_back(column.title);
+  WriteAligned(cells.data(), true);
+  for (std::size_t row = 0; row < held_rows_; ++row) {
+    for (std::size_t i = 0; i < count; ++i) cells[i] = held_[row * count + i];
+    WriteAligned(cells.data(), false);
+  }
+  held_.clear();
+  held_.shrink_to_fit();
+  held_rows_ = 0;
+}
+
+void TableWriter::WriteAligned(const std::string_view* cells, bool titles) {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const std::size_t width = VisibleWidth(cells[i]);
+    const std::size_t padding = widths_[i] > width ? widths_[i] - width : 0;
+    const bool right = columns_[i].align_right && !titles;
+    if (i > 0) out_->Write("  ");
+    if (right) out_->Pad(padding);
+    WriteVisible(cells[i], out_);
+    if (!right && i + 1 < columns_.size()) out_->Pad(padding);
+  }
+  out_->EndLine();
+}
+
+void TableWriter::WriteCsv(const std::string_view* cells) {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (i > 0) out_->Put(',');
+    WriteQuoted(cells[i], out_);
+  }
+  out_->EndLine();
 }
 
 }  // namespace host

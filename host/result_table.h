@@ -1,9 +1,12 @@
-// result_table.h -- rows of text cells, printed aligned or as CSV.
+// result_table.h -- rows of text cells, written aligned or as CSV as they come.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "host/output_stream.h"
 
 namespace host {
 
@@ -12,17 +15,46 @@ struct TableColumn {
   bool align_right = false;  // numbers line up on their last digit
 };
 
-struct ResultTable {
-  std::vector<TableColumn> columns;
-  std::vector<std::vector<std::string>> rows;  // one cell per column
+enum class TableFormat {
+  // Columns padded to a common width, two spaces apart; control characters
+  // in a cell are shown as \xNN so that they cannot break the alignment.
+  Aligned,
+  // Comma-separated values with a title row. A cell that holds a comma, a
+  // quote, a line break or space at either end is quoted, its quotes doubled.
+  Csv,
 };
 
-// Columns padded to their widest cell, two spaces apart; control characters
-// in a cell are shown as \xNN so that they cannot break the alignment.
-void PrintAligned(const ResultTable& table, std::FILE* out);
+// Writes a table to an OutputStream row by row, in constant memory. The
+// aligned table takes its column widths from its first rows: it holds up to
+// kWidthRows of them, or fewer when Flush() comes first; a longer cell later
+// pushes the rest of its row to the right.
+class TableWriter {
+ public:
+  static constexpr std::size_t kWidthRows = 1000;
 
-// Comma-separated values with a title row. A cell that holds a comma, a
-// quote, a line break or space at either end is quoted, its quotes doubled.
-void PrintCsv(const ResultTable& table, std::FILE* out);
+  TableWriter(std::vector<TableColumn> columns, TableFormat format, OutputStream* out);
+
+  // One cell per column.
+  void AddRow(const std::string_view* cells);
+  // Writes every row held so far, choosing the widths from them if they are
+  // not yet chosen and some rows are held, and flushes the stream: for when
+  // the input pauses.
+  void Flush();
+  // Writes what is held, the title row at least, and flushes the stream.
+  void Finish();
+
+ private:
+  void ChooseWidths();
+  void WriteAligned(const std::string_view* cells, bool titles);
+  void WriteCsv(const std::string_view* cells);
+
+  std::vector<TableColumn> columns_;
+  TableFormat format_;
+  OutputStream* out_;
+  bool widths_chosen_ = false;
+  std::vector<std::size_t> widths_;
+  std::vector<std::string> held_;  // the first rows' cells, row after row
+  std::size_t held_rows_ = 0;
+};
 
 }  // namespace host

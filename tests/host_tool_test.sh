@@ -15,7 +15,8 @@ count=0
 
 # check NAME STATUS INPUT [ARGS...]: the expected standard output is in
 # $expected (exact), the expected standard error, its lines joined by spaces,
-# matches the extended regular expression $expected_error ("" means empty).
+# matches the extended regular expression $expected_error ("" means empty),
+# and must not match $unexpected_error when that is set.
 check() {
   local name=$1 status=$2 input=$3
   shift 3
@@ -34,6 +35,9 @@ check() {
   elif ! tr '\n' ' ' <"$work/err" | grep -Eq -- "$expected_error"; then
     problems+="  standard error does not match /$expected_error/: $(cat "$work/err")"$'\n'
   fi
+  if [ -n "$unexpected_error" ] && tr '\n' ' ' <"$work/err" | grep -Eq -- "$unexpected_error"; then
+    problems+="  standard error matches /$unexpected_error/: $(cat "$work/err")"$'\n'
+  fi
   if [ -n "$problems" ]; then
     printf 'FAILED: %s\n%s' "$name" "$problems"
     failures=$((failures + 1))
@@ -41,6 +45,7 @@ check() {
 }
 
 expected_error=""
+unexpected_error=""
 
 expected='DateTimeString          DTSToDate  calendar date  DTSToTimeString  DTSToSeconds
 2000/01/01 12:34:56.78    2451544  2000-01-01     12:34:56.78           4529678'
@@ -112,17 +117,42 @@ for word in "usage: dtshost" "--function NAME" "--csv" "--list" "--dll PATH" "Ex
   fi
 done
 
+# The usual forms of an option's value, names in any case, and "--".
+expected='DateTimeString          DTSToDate  calendar date
+2000/01/01 12:34:56.78    2451544  2000-01-01'
+for form in -fDTSToDate --function=DTSToDate "-f DTSTOD" "--function dtstod"; do
+  read -ra words <<<"$form"
+  check "the function given as $form" 0 "" "${words[@]}" "2000/01/01 12:34:56.78"
+done
+expected='DateTimeString  DTSToSeconds
+-f                         0
+--csv                      0'
+check "every argument after -- is a DateTimeString" 0 "" -f DTSToS -- -f --csv
+
 expected=""
-expected_error="^dtshost: the catalogue has no function DTSToWeek; it has DTSToDate, DTSToTimeString, DTSToSeconds Try 'dtshost --help'"
+expected_error="^dtshost: the catalogue has no function DTSToWeek; it has DTSToDate \(entry point DTSToD\), DTSToTimeString \(entry point DTSToTS\), DTSToSeconds \(entry point DTSToS\) Try 'dtshost --help'"
 check "a function the catalogue does not know" 2 "" -f DTSToWeek "2000/01/01 12:34:56.78"
 
 expected_error="unknown option --bogus"
 check "an unknown option" 2 "" --bogus
 expected_error="option --dll needs a value"
 check "an option without its value" 2 "" --dll
+expected_error="^dtshost: --list lists the catalogue; it takes no function and no DateTimeString"
+check "--list with a function" 2 "" --list -f nope
+check "--list with a DateTimeString" 2 "" --list "2000/01/01 12:34:56.78"
 
-expected_error="cannot load .*no-such-library.*--dll PATH"
+# Loading: each failure names the full path and says what is wrong with it;
+# the hint about --dll only when --dll was not given; no insert left unfilled.
+mkdir "$work/folder"
+printf 'not a library\n' >"$work/fake.dll"
+unexpected_error="--dll PATH|%1"
+expected_error="^dtshost: cannot load [^ ]*no-such-library: there is no such file \("
 check "a library that is not there" 3 "" --dll "$work/no-such-library" "2000/01/01 12:34:56.78"
+expected_error="^dtshost: cannot load [^ ]*folder: it is a folder, not a library file \("
+check "a folder as the library" 3 "" --dll "$work/folder" "2000/01/01 12:34:56.78"
+expected_error="^dtshost: cannot load [^ ]*fake\.dll: it is not a 32-bit (DLL|shared library) \(.*fake\.dll"
+check "a file that is not a library" 3 "" --dll "$work/fake.dll" "2000/01/01 12:34:56.78"
+unexpected_error=""
 
 # The tool alone in a folder of its own: the library is not beside it.
 mkdir "$work/alone"
@@ -131,14 +161,36 @@ tool_alone=("${tool[@]}")
 tool_alone[-1]="$work/alone/$(basename "$program")"
 saved=("${tool[@]}")
 tool=("${tool_alone[@]}")
-expected_error="cannot load .*dtsconv.*beside dtshost"
+expected_error="^dtshost: cannot load [^ ]*alone[\\/](dtsconv\.dll|libdtsconv\.so): there is no such file .*dtshost: put (dtsconv\.dll|libdtsconv\.so) beside dtshost, or give the library's path with --dll PATH"
 check "no library beside the tool" 3 "" "2000/01/01 12:34:56.78"
 # ... and the remedy that the message names.
-library=$(dirname "$program")/$( [[ $program == *.exe ]] && echo dtsconv.dll || echo libdtsconv.so)
+library_name=$( [[ $program == *.exe ]] && echo dtsconv.dll || echo libdtsconv.so)
+library=$(dirname "$program")/$library_name
 expected='DateTimeString          DTSToSeconds
 2000/01/01 12:34:56.78       4529678'
 expected_error=""
 check "the library named with --dll" 0 "" --dll "$library" -f DTSToSeconds "2000/01/01 12:34:56.78"
+
+# The copy beside the tool is loaded, not one in the current folder; a bare
+# name given to --dll is the one in the current folder.
+cp "$library" "$work/alone/"
+mkdir "$work/elsewhere"
+cp "$work/fake.dll" "$work/elsewhere/$library_name"
+cd "$work/elsewhere"
+"${tool[@]}" --list >"$work/list" 2>&1
+list_status=$?
+sed -i 's/\r$//' "$work/list"
+count=$((count + 1))
+if [ "$list_status" -ne 0 ] ||
+   ! head -n 1 "$work/list" | grep -Eq "^[^ ]*alone[\\/]$library_name: interface version 1\.0, 3 functions$"; then
+  printf 'FAILED: the library beside the tool, not the one in the current folder (status %d)\n%s\n' \
+    "$list_status" "$(cat "$work/list")"
+  failures=$((failures + 1))
+fi
+expected=""
+expected_error="^dtshost: cannot load [^ ]*elsewhere[\\/]$library_name: it is not a 32-bit"
+check "a bare name given to --dll is in the current folder" 3 "" --dll "$library_name" --list
+cd - >/dev/null
 tool=("${saved[@]}")
 
 # Lines that cannot be read are reported with their number; the rest are
@@ -149,7 +201,7 @@ expected='DateTimeString          DTSToDate  calendar date  DTSToTimeString  DTS
 2000/01/01 23:59:59.99    2451544  2000-01-01     23:59:59.99           8639999'
 expected_error="^dtshost: line 2: cannot read this DateTimeString: it holds a NUL byte"
 check "a line with a NUL byte" 1 "2000/01/01 12:34:56.78\n2000/01/01 12:\0000:00.00\n2000/01/01 23:59:59.99\n"
-expected_error="^dtshost: line 2: cannot read this DateTimeString: it is 266 characters long"
+expected_error="^dtshost: line 2: cannot read this DateTimeString: it is 266 characters long; DTSToTimeString delivers the time part whole only for a DateTimeString of at most 265 characters $"
 check "a line too long for the String buffer" 1 "2000/01/01 12:34:56.78\n$long\n2000/01/01 23:59:59.99\n"
 expected='DateTimeString  DTSToDate  calendar date'
 expected_error="^dtshost: DateTimeString argument 1: cannot read this DateTimeString: it is 266"

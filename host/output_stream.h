@@ -1,0 +1,69 @@
+// output_stream.h -- standard output in large blocks, with every write checked.
+//
+// The C library's stream is unbuffered in places (under wine, to /dev/null),
+// and it reports a failed write only to a caller that asks at the end. This
+// stream collects the text in a buffer of its own, hands it to the system in
+// large writes, and on the first failure calls the handler it was given,
+// which reports the failure and ends the program.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class OutputStream {
+ public:
+  // Called with the system's error number (errno) when a write fails.
+  using FailureHandler = void (*)(int error);
+
+  // Writes to the file descriptor `fd` as it is given; the lines end with
+  // kLineEnd, CR LF on Windows.
+  OutputStream(int fd, FailureHandler on_failure);
+  ~OutputStream() = default;
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  void Write(std::string_view text) {
+    if (text.size() > buffer_.size() - used_) MakeRoom(text.size());
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void Put(char c) {
+    if (used_ == buffer_.size()) Flush();
+    buffer_[used_++] = c;
+  }
+  void Pad(std::size_t count);
+  void EndLine() { Write(kLineEnd); }
+  // Text whose lines end in '\n', written with this system's line ends.
+  void WriteLines(std::string_view text);
+
+  // Room for `size` more characters, which the caller writes at the address
+  // returned and then commits with Commit(size written).
+  char* Reserve(std::size_t size) {
+    if (size > buffer_.size() - used_) MakeRoom(size);
+    return buffer_.data() + used_;
+  }
+  void Commit(std::size_t size) { used_ += size; }
+
+  // Hands everything written so far to the system.
+  void Flush();
+
+#if defined(_WIN32)
+  static constexpr std::string_view kLineEnd = "\r\n";
+#else
+  static constexpr std::string_view kLineEnd = "\n";
+#endif
+
+ private:
+  void MakeRoom(std::size_t size);
+
+  int fd_;
+  FailureHandler on_failure_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace host

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build clang clang-tidy clang-format valgrind zip unzip
+  time  # /usr/bin/time: the resident set of dtshost in its test and the benchmark
   libclang-rt-14-dev llvm  # sanitizer, libFuzzer and coverage run times; llvm-cov
   g++-mingw-w64-i686 wine wine32:i386
   g++-multilib libgtest-dev:i386 libbenchmark-dev:i386

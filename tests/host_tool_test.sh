@@ -214,5 +214,83 @@ $fits,${fits:11}"
 expected_error=""
 check "the longest text that fits" 0 "" --csv -f DTSToTimeString "$fits"
 
+# A line longer than any block the tool reads at once is still counted whole.
+huge=$(printf '2000/01/01 %0100000d' 0)
+expected='DateTimeString          DTSToSeconds
+2000/01/01 23:59:59.99       8639999'
+expected_error="^dtshost: line 1: cannot read this DateTimeString: it is 100011 characters long;"
+check "a line longer than a block" 1 "$huge\r\n2000/01/01 23:59:59.99\n" -f DTSToSeconds
+
+# fail NAME: records a failure of a case that is not a check.
+fail() {
+  printf 'FAILED: %s\n' "$1"
+  failures=$((failures + 1))
+}
+
+# A folder as standard input: reading it fails.
+count=$((count + 1))
+"${tool[@]}" -f DTSToSeconds <"$work/folder" >/dev/null 2>"$work/err"
+status=$?
+if [ "$status" -ne 4 ] || ! grep -q '^dtshost: cannot read standard input: ' "$work/err"; then
+  fail "standard input that cannot be read: status $status, $(cat "$work/err")"
+fi
+
+# A write error ends the tool at once with its own status, in every mode.
+for mode in "2000/01/01 12:34:56.78" --csv --list --help --version; do
+  count=$((count + 1))
+  printf '2000/01/01 12:34:56.78\n' | "${tool[@]}" $mode >/dev/full 2>"$work/err"
+  status=$?
+  if [ "$status" -ne 5 ] || ! grep -q '^dtshost: cannot write standard output: ' "$work/err"; then
+    fail "$mode to /dev/full: status $status, $(cat "$work/err")"
+  fi
+done
+
+# Rows come out as they are evaluated: the first one is there while the
+# input is still open, in the table and in CSV. A write to the pipe is made
+# in a subshell, so that a tool that has gone cannot end the test.
+for mode in "-f DTSToSeconds" --csv; do
+  count=$((count + 1))
+  rm -f "$work/slow"
+  mkfifo "$work/slow"
+  "${tool[@]}" $mode <"$work/slow" >"$work/out" 2>"$work/err" &
+  pid=$!
+  exec 7>"$work/slow"
+  (printf '2000/01/01 12:34:56.78\n' >&7) 2>/dev/null
+  for _ in $(seq 300); do
+    grep -q '^2000/01/01 12:34:56.78' "$work/out" && break
+    sleep 0.1
+  done
+  grep -q '^2000/01/01 12:34:56.78' "$work/out" || fail "$mode: no row while the input is open"
+  (printf '2000/01/01 23:59:59.99\n' >&7) 2>/dev/null
+  exec 7>&-
+  wait "$pid" || fail "$mode: exit status $? once the input ended"
+  [ "$(grep -c '^2000/01/01' "$work/out")" -eq 2 ] || fail "$mode: $(cat "$work/out")"
+done
+
+# A million lines in constant memory: the largest resident set of the
+# tool's processes (wine's included) stays under the bound, and every row
+# comes out, the last one as it should.
+count=$((count + 1))
+bound_kb=$([[ $program == *.exe ]] && echo 65536 || echo 16384)
+awk 'BEGIN { for (i = 0; i < 1000000; ++i)
+  printf "%04d/%02d/%02d %02d:%02d:%02d.%02d\n", 1000 + i % 2000, 1 + i % 12, 1 + i % 28,
+         i % 24, i % 60, i * 7 % 60, i % 100 }' >"$work/million"
+/usr/bin/time -f %M -o "$work/memory" "${tool[@]}" <"$work/million" 2>"$work/err" |
+  tr -d '\r' | awk 'END { print NR; print }' >"$work/out"
+memory_kb=$(tail -n 1 "$work/memory")
+if [ "$(head -n 1 "$work/out")" != 1000001 ] ||
+   [ "$(tail -n 1 "$work/out")" != "2999/04/08 15:39:33.99    2816519  2999-04-08         15:39:33.99           5637399" ] ||
+   [ -s "$work/err" ] || [ "$memory_kb" -ge "$bound_kb" ]; then
+  fail "a million lines: $(cat "$work/out"), $memory_kb KB (bound $bound_kb KB), $(cat "$work/err")"
+fi
+
+# A closed pipe is a write error too.
+count=$((count + 1))
+"${tool[@]}" --csv <"$work/million" 2>"$work/err" | head -n 1 >/dev/null
+status=${PIPESTATUS[0]}
+if [ "$status" -ne 5 ] || ! grep -q '^dtshost: cannot write standard output: Broken pipe' "$work/err"; then
+  fail "a closed pipe: status $status, $(cat "$work/err")"
+fi
+
 echo "host_tool_test: $((count - failures)) of $count cases passed"
 [ "$failures" -eq 0 ]

@@ -45,6 +45,11 @@ OutputStream::OutputStream(int fd, FailureHandler on_failure)
     : fd_(fd), on_failure_(on_failure), buffer_(kBlockSize) {}
 
 void OutputStream::Pad(std::size_t count) {
+  if (count <= buffer_.size() - used_) {
+    std::memset(buffer_.data() + used_, ' ', count);
+    used_ += count;
+    return;
+  }
   while (count > 0) {
     if (used_ == buffer_.size()) Flush();
     const std::size_t step = std::min(count, buffer_.size() - used_);

@@ -11,14 +11,22 @@ bool IsControl(unsigned char byte) {
   return byte < 32 || byte == 127;
 }
 
-// The width of a cell once each control character is shown as \xNN.
-std::size_t VisibleWidth(std::string_view cell) {
-  std::size_t width = cell.size();
-  for (const char c : cell) width += IsControl(static_cast<unsigned char>(c)) ? 3 : 0;
-  return width;
+std::size_t ControlCount(std::string_view cell) {
+  // Most cells have none: one pass without a branch says so.
+  unsigned char any = 0;
+  for (const char c : cell) any |= IsControl(static_cast<unsigned char>(c));
+  if (any == 0) return 0;
+  std::size_t count = 0;
+  for (const char c : cell) count += IsControl(static_cast<unsigned char>(c));
+  return count;
 }
 
-void WriteVisible(std::string_view cell, OutputStream* out) {
+// The width of a cell once each control character is shown as \xNN.
+std::size_t VisibleWidth(std::string_view cell) {
+  return cell.size() + 3 * ControlCount(cell);
+}
+
+void WriteEscaped(std::string_view cell, OutputStream* out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::size_t plain = 0;  // the start of the run not yet written
   for (std::size_t i = 0; i < cell.size(); ++i) {
@@ -121,12 +129,17 @@ void TableWriter::ChooseWidths() {
 
 void TableWriter::WriteAligned(const std::string_view* cells, bool titles) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    const std::size_t width = VisibleWidth(cells[i]);
+    const std::size_t controls = ControlCount(cells[i]);
+    const std::size_t width = cells[i].size() + 3 * controls;
     const std::size_t padding = widths_[i] > width ? widths_[i] - width : 0;
     const bool right = columns_[i].align_right && !titles;
     if (i > 0) out_->Write("  ");
     if (right) out_->Pad(padding);
-    WriteVisible(cells[i], out_);
+    if (controls == 0) {
+      out_->Write(cells[i]);
+    } else {
+      WriteEscaped(cells[i], out_);
+    }
     if (!right && i + 1 < columns_.size()) out_->Pad(padding);
   }
   out_->EndLine();

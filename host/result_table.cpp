@@ -2,6 +2,8 @@
 #include "host/result_table.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace host {
 
@@ -12,12 +14,18 @@ bool IsControl(unsigned char byte) {
 }
 
 std::size_t ControlCount(std::string_view cell) {
-  // Most cells have none: one pass without a branch says so.
-  unsigned char any = 0;
-  for (const char c : cell) any |= IsControl(static_cast<unsigned char>(c));
-  if (any == 0) return 0;
+  // Four bytes at a time up to the first word that holds a byte below 32 or
+  // a 127 (the usual tests for a byte below n and for a zero byte).
+  std::size_t i = 0;
+  for (; i + 4 <= cell.size(); i += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, cell.data() + i, sizeof word);
+    const std::uint32_t below_32 = (word - 0x20202020u) & ~word & 0x80808080u;
+    const std::uint32_t del = word ^ 0x7F7F7F7Fu;
+    if ((below_32 | ((del - 0x01010101u) & ~del & 0x80808080u)) != 0) break;
+  }
   std::size_t count = 0;
-  for (const char c : cell) count += IsControl(static_cast<unsigned char>(c));
+  for (const char c : cell.substr(i)) count += IsControl(static_cast<unsigned char>(c));
   return count;
 }
 
@@ -26,18 +34,21 @@ std::size_t VisibleWidth(std::string_view cell) {
   return cell.size() + 3 * ControlCount(cell);
 }
 
-void WriteEscaped(std::string_view cell, OutputStream* out) {
+// Writes `cell` from `at` on with each control character as \xNN; returns the end.
+char* WriteEscaped(std::string_view cell, char* at) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::size_t plain = 0;  // the start of the run not yet written
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(cell[i]);
-    if (!IsControl(byte)) continue;
-    out->Write(cell.substr(plain, i - plain));
-    const char escaped[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-    out->Write(std::string_view(escaped, sizeof escaped));
-    plain = i + 1;
+  for (const char c : cell) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!IsControl(byte)) {
+      *at++ = c;
+      continue;
+    }
+    *at++ = '\\';
+    *at++ = 'x';
+    *at++ = kHex[byte >> 4];
+    *at++ = kHex[byte & 15];
   }
-  out->Write(cell.substr(plain));
+  return at;
 }
 
 bool NeedsQuotes(std::string_view cell) {
@@ -128,21 +139,27 @@ void TableWriter::ChooseWidths() {
 }
 
 void TableWriter::WriteAligned(const std::string_view* cells, bool titles) {
+  // The whole row goes into the stream's buffer at once: room for every
+  // cell escaped and padded, its separator, and the line end.
+  std::size_t room = OutputStream::kLineEnd.size();
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    const std::size_t controls = ControlCount(cells[i]);
-    const std::size_t width = cells[i].size() + 3 * controls;
+    room += 2 + std::max(widths_[i], 4 * cells[i].size());
+  }
+  char* const start = out_->Reserve(room);
+  char* at = start;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const std::string_view cell = cells[i];
+    const std::size_t controls = ControlCount(cell);
+    const std::size_t width = cell.size() + 3 * controls;
     const std::size_t padding = widths_[i] > width ? widths_[i] - width : 0;
     const bool right = columns_[i].align_right && !titles;
-    if (i > 0) out_->Write("  ");
-    if (right) out_->Pad(padding);
-    if (controls == 0) {
-      out_->Write(cells[i]);
-    } else {
-      WriteEscaped(cells[i], out_);
-    }
-    if (!right && i + 1 < columns_.size()) out_->Pad(padding);
+    if (i > 0) at = std::fill_n(at, 2, ' ');
+    if (right) at = std::fill_n(at, padding, ' ');
+    at = controls == 0 ? std::copy(cell.begin(), cell.end(), at) : WriteEscaped(cell, at);
+    if (!right && i + 1 < columns_.size()) at = std::fill_n(at, padding, ' ');
   }
-  out_->EndLine();
+  at = std::copy(OutputStream::kLineEnd.begin(), OutputStream::kLineEnd.end(), at);
+  out_->Commit(static_cast<std::size_t>(at - start));
 }
 
 void TableWriter::WriteCsv(const std::string_view* cells) {

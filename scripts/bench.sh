@@ -22,24 +22,26 @@ bash scripts/count-instructions.sh "$build"
 # The benchmark's texts, a million lines of them, as a column to check.
 lines=$build/dtshost-lines.txt
 "$build/dts_print_texts" 1000000 >"$lines"
-# time_tool LABEL OUTPUT COMMAND...: the median elapsed time of three runs
-# writing to OUTPUT, and the largest resident set among them.
+# time_tool LABEL OUTPUT COMMAND...: of three runs writing to OUTPUT, the
+# median elapsed time, the median processor time (user and system), and the
+# largest resident set.
 time_tool() {
   local label=$1 output=$2
   shift 2
-  local seconds=() kilobytes=0
+  local elapsed=() processor=() kilobytes=0
   for _ in 1 2 3; do
-    /usr/bin/time -f '%e %M' -o "$build/dtshost-time.txt" "$@" <"$lines" >"$output"
-    read -r elapsed resident <"$build/dtshost-time.txt"
-    seconds+=("$elapsed")
+    /usr/bin/time -f '%e %U %S %M' -o "$build/dtshost-time.txt" "$@" <"$lines" >"$output"
+    read -r wall user system resident <"$build/dtshost-time.txt"
+    elapsed+=("$wall")
+    processor+=("$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')")
     [ "$resident" -gt "$kilobytes" ] && kilobytes=$resident
   done
-  local median
-  median=$(printf '%s\n' "${seconds[@]}" | sort -n | sed -n 2p)
-  printf '%-34s %6s s %8s KB\n' "$label" "$median" "$kilobytes"
+  median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+  printf '%-30s %6s s %6s s %8s KB\n' "$label" "$(median "${elapsed[@]}")" \
+    "$(median "${processor[@]}")" "$kilobytes"
 }
 echo
-echo "== dtshost on 1,000,000 lines (median of 3 runs, largest resident set)"
+echo "== dtshost on 1,000,000 lines (of 3 runs: median elapsed, median processor time, largest resident set)"
 wine_run=(cmake/wine-run.sh "$PWD/build/win32/wineprefix" build/win32/dtshost.exe)
 "${wine_run[@]}" --version >/dev/null  # the prefix made and wine started before timing
 for mode in table csv; do

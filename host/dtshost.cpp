@@ -159,28 +159,34 @@ int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
   return status;
 }
 
+// --help or --version.
+int PrintAbout(const host::ToolOptions& options, host::OutputStream* out) {
+  out->WriteLines(options.help ? std::string(host::ToolUsage())
+                               : std::string("dtshost ") + DTSCONV_VERSION_TEXT + "\n");
+  out->Flush();
+  return host::kExitOk;
+}
+
+// Why the library did not load; the hint only when the user named no library.
+int NotLoaded(const LoadedLibrary& library, const host::ToolOptions& options) {
+  Complain(library.error());
+  if (options.dll.empty()) {
+    Complain(std::string("put ") + host::LibraryFileName() +
+             " beside dtshost, or give the library's path with --dll PATH");
+  }
+  return host::kExitLibrary;
+}
+
 int Run(int argc, char** argv) {
   host::OutputStream out(1, WriteFailed);
 
   host::ToolOptions options;
   std::string error;
   if (!host::ParseToolOptions(argc, argv, &options, &error)) return UsageError(error);
-  if (options.help || options.version) {
-    out.WriteLines(options.help ? std::string(host::ToolUsage())
-                                : std::string("dtshost ") + DTSCONV_VERSION_TEXT + "\n");
-    out.Flush();
-    return host::kExitOk;
-  }
+  if (options.help || options.version) return PrintAbout(options, &out);
 
   const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
-  if (!library.ok()) {
-    Complain(library.error());
-    if (options.dll.empty()) {
-      Complain(std::string("put ") + host::LibraryFileName() +
-               " beside dtshost, or give the library's path with --dll PATH");
-    }
-    return host::kExitLibrary;
-  }
+  if (!library.ok()) return NotLoaded(library, options);
 
   std::vector<CatalogueFunction> functions;
   if (!host::ReadCatalogue(library, &functions, &error)) {

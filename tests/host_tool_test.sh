@@ -124,6 +124,7 @@ for form in -fDTSToDate --function=DTSToDate "-f DTSTOD" "--function dtstod"; do
   read -ra words <<<"$form"
   check "the function given as $form" 0 "" "${words[@]}" "2000/01/01 12:34:56.78"
 done
+check "an option after a DateTimeString" 0 "" "2000/01/01 12:34:56.78" -f DTSToDate
 expected='DateTimeString  DTSToSeconds
 -f                         0
 --csv                      0'

@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    Complain("not enough memory");
+    // Without a std::string, which could need memory of its own.
+    std::fputs("dtshost: not enough memory\n", stderr);
     return host::kExitMemory;
   }
 }

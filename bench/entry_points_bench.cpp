@@ -3,7 +3,8 @@
 //
 // Each call goes through an exported function of the built library (or the
 // reference's address) with host records laid out beforehand, one per text,
-// cycling through kTextCount varied texts.
+// cycling through kTextCount varied texts. The row benchmarks call all three
+// on each text in turn, as a host fills a row of three columns.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,6 +38,27 @@ void CallEach(benchmark::State& state, DtsconvEntryPoint entry, ResultKind kind)
   state.SetItemsProcessed(state.iterations());
 }
 
+// The three entry points (DTSToD, DTSToTS, DTSToS) on the same text, one
+// text after another.
+struct Row {
+  DtsconvEntryPoint date, string, number;
+};
+
+void CallRow(benchmark::State& state, Row row) {
+  std::vector<host::CallRecords> dates = bench::LaidOutCalls(Texts(), ResultKind::Date);
+  std::vector<host::CallRecords> strings = bench::LaidOutCalls(Texts(), ResultKind::String);
+  std::vector<host::CallRecords> numbers = bench::LaidOutCalls(Texts(), ResultKind::Number);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(row.date(host::AsCallBlock(dates[i].block)));
+    benchmark::DoNotOptimize(row.string(host::AsCallBlock(strings[i].block)));
+    benchmark::DoNotOptimize(row.number(host::AsCallBlock(numbers[i].block)));
+    benchmark::ClobberMemory();
+    if (++i == dates.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // What the loop and the call through a pointer cost with no conversion at
 // all. The figures include it; it is printed beside them, not subtracted.
 int DTSCONV_CALL EmptyEntryPoint(CallBlock* call_block) {
@@ -56,19 +78,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  // Each entry point's median beside the empty call's and the reference's:
+  // how many empty calls it takes, and how many times faster than the
+  // reference it is. A row is three calls, so it is set against three
+  // empty calls.
   void PrintRatios() const {
-    std::printf("\n%-8s %12s %14s %8s\n", "entry", "ours ns/call", "reference ns", "ratio");
-    for (const char* name : {"DTSToD", "DTSToS", "DTSToTS"}) {
+    const auto empty = ns_per_call_.find("harness/empty");
+    if (empty == ns_per_call_.end()) return;
+    std::printf("\n%-8s %12s %13s %14s %10s\n", "entry", "ours ns/call", "x empty call",
+                "reference ns", "ref / ours");
+    for (const char* name : {"DTSToD", "DTSToS", "DTSToTS", "row"}) {
       const auto ours = ns_per_call_.find(name);
       const auto reference = ns_per_call_.find(std::string("reference/") + name);
       if (ours == ns_per_call_.end() || reference == ns_per_call_.end()) continue;
-      std::printf("%-8s %12.2f %14.2f %7.1fx\n", name, ours->second, reference->second,
+      const double calls = std::string(name) == "row" ? 3 : 1;
+      std::printf("%-8s %12.2f %12.2fx %14.2f %9.1fx\n", name, ours->second,
+                  ours->second / (calls * empty->second), reference->second,
                   reference->second / ours->second);
     }
-    const auto empty = ns_per_call_.find("harness/empty");
-    if (empty != ns_per_call_.end())
-      std::printf("(the loop and the call alone, into an empty entry point: %.2f ns)\n",
-                  empty->second);
+    std::printf(
+        "(the loop and the call alone, into an empty entry point: %.2f ns;\n"
+        " row: DTSToD, DTSToTS and DTSToS on the same text, against three empty calls)\n",
+        empty->second);
   }
 
  private:
@@ -104,6 +135,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("reference/") + f.name).c_str(), CallEach,
                                  f.reference, f.kind);
   }
+  const auto find = [&library](const char* name) {
+    return reinterpret_cast<DtsconvEntryPoint>(library.Find(name));
+  };
+  benchmark::RegisterBenchmark("row", CallRow,
+                               Row{find("DTSToD"), find("DTSToTS"), find("DTSToS")});
+  benchmark::RegisterBenchmark("reference/row", CallRow,
+                               Row{reference::DTSToD, reference::DTSToTS, reference::DTSToS});
   benchmark::RegisterBenchmark("harness/empty", CallEach, EmptyEntryPoint, ResultKind::Date);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

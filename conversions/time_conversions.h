@@ -71,20 +71,29 @@ inline bool FixedTimeTextToHundredths(const char* text, double& hundredths) {
          ReadFixedHundredths(text + kTimePartStart, hundredths);
 }
 
-// Copies a time part of exactly kFixedTimeLength characters and its NUL
-// into `buffer` (at least kFixedTimeLength + 1 bytes) as two loads and two
-// stores, or gives false, having written nothing, for any other text. The
-// NUL is found byte by byte first, so nothing past it is read; then eight
-// bytes go through an SSE register (movq) and the last four, which end at
-// the NUL, through a general one.
-inline bool CopyFixedTimeString(const char* text, char* buffer) {
+// Copies the time part of a text that has exactly kFixedTimeLength
+// characters from character 11 and its NUL, as the caller has found, into
+// `buffer` (at least kFixedTimeLength + 1 bytes) as two loads and two
+// stores: eight bytes through an SSE register (movq) and the last four,
+// which end at the NUL, through a general one. Nothing past the NUL is
+// read or written.
+inline void CopyElevenCharacterTimePart(const char* text, char* buffer) {
   constexpr std::size_t end = kTimePartStart + kFixedTimeLength;
-  if (!HasNoNulBefore<end>(text) || text[end] != '\0') return false;
   const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + kTimePartStart));
   std::uint32_t tail;
   std::memcpy(&tail, text + end + 1 - sizeof tail, sizeof tail);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer), head);
   std::memcpy(buffer + kFixedTimeLength + 1 - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies a time part of exactly kFixedTimeLength characters and its NUL
+// into `buffer` (at least kFixedTimeLength + 1 bytes), or gives false,
+// having written nothing, for any other text. The NUL is found byte by
+// byte first, so nothing past it is read.
+inline bool CopyFixedTimeString(const char* text, char* buffer) {
+  constexpr std::size_t end = kTimePartStart + kFixedTimeLength;
+  if (!HasNoNulBefore<end>(text) || text[end] != '\0') return false;
+  CopyElevenCharacterTimePart(text, buffer);
   return true;
 }
 

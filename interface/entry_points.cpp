@@ -1,12 +1,16 @@
 // entry_points.cpp -- the three function entry points: from the host's
 // records to the plain conversions and back.
 //
-// Each entry point reads a well-formed text by position, inline, and leaves
-// every other text to the general path: a second entry point of the same
-// shape, reached by a jump (a sibling call), so that the common path needs
-// no stack frame and calls nothing.
+// Each entry point reads a well-formed text by position, inline, with
+// page-safe 16-byte loads, and leaves every other text to the byte-by-byte
+// path: a second entry point of the same shape, reached by a jump (a
+// sibling call), so that the common path calls nothing. That one reads a
+// well-formed text byte by byte, and leaves the rest to the general path,
+// a third one, through the scanner.
 #include "conversions/date_conversion.h"
 #include "conversions/time_conversions.h"
+#include "conversions/wide_date_conversion.h"
+#include "conversions/wide_fixed_layout.h"
 #include "dtsconv.h"
 #include "interface/find_parameter.h"
 #include "interface/records.h"
@@ -35,6 +39,30 @@ namespace {
   return DTSCONV_NO_ERROR;
 }
 
+// The byte-by-byte paths: each byte read only after the one before it was
+// found not to be the NUL. Only reached with a block whose first parameter
+// has a text.
+[[gnu::noinline]] int DTSCONV_CALL ByteByByteDTSToD(CallBlock* block) {
+  std::int32_t day_number;
+  if (!FixedDateTextToDayNumber(FirstParameterText(block), day_number)) return ScannedDTSToD(block);
+  records::StoreDate(block, day_number);
+  return DTSCONV_NO_ERROR;
+}
+
+[[gnu::noinline]] int DTSCONV_CALL ByteByByteDTSToTS(CallBlock* block) {
+  if (!CopyFixedTimeString(FirstParameterText(block), records::StringBuffer(block)))
+    return CopiedDTSToTS(block);
+  return DTSCONV_NO_ERROR;
+}
+
+[[gnu::noinline]] int DTSCONV_CALL ByteByByteDTSToS(CallBlock* block) {
+  double hundredths;
+  if (!FixedTimeTextToHundredths(FirstParameterText(block), hundredths))
+    return ScannedDTSToS(block);
+  records::StoreNumber(block, hundredths);
+  return DTSCONV_NO_ERROR;
+}
+
 }  // namespace
 }  // namespace dtsconv
 
@@ -43,7 +71,7 @@ extern "C" int DTSCONV_CALL DTSToD(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
   std::int32_t day_number;
-  if (!FixedDateTextToDayNumber(text, day_number)) return ScannedDTSToD(block);
+  if (!WideFixedDateTextToDayNumber(text, day_number)) return ByteByByteDTSToD(block);
   records::StoreDate(block, day_number);
   return DTSCONV_NO_ERROR;
 }
@@ -52,7 +80,8 @@ extern "C" int DTSCONV_CALL DTSToTS(CallBlock* block) {
   using namespace dtsconv;
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
-  if (!CopyFixedTimeString(text, records::StringBuffer(block))) return CopiedDTSToTS(block);
+  if (!HasWideFixedTimeString(text)) return ByteByByteDTSToTS(block);
+  CopyElevenCharacterTimePart(text, records::StringBuffer(block));
   return DTSCONV_NO_ERROR;
 }
 
@@ -61,7 +90,7 @@ extern "C" int DTSCONV_CALL DTSToS(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
   double hundredths;
-  if (!FixedTimeTextToHundredths(text, hundredths)) return ScannedDTSToS(block);
+  if (!ReadWideFixedHundredths(text, hundredths)) return ByteByByteDTSToS(block);
   records::StoreNumber(block, hundredths);
   return DTSCONV_NO_ERROR;
 }

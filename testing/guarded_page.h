@@ -54,9 +54,19 @@ class GuardedPage {
 
   // A copy of `text`, its NUL the last byte before the guard.
   const char* PlaceText(const char* text) {
+    return PlaceText(text, 0, "");
+  }
+
+  // A copy of `text` whose NUL lies `gap` bytes before the guard, the gap
+  // filled with the bytes of `filler` over and over (none if it is empty),
+  // so that a read past the NUL would find more text rather than the guard.
+  const char* PlaceText(const char* text, std::size_t gap, const char* filler) {
     const std::size_t size = std::strlen(text) + 1;
-    unsigned char* place = LastBytes(size);
+    unsigned char* place = LastBytes(size + gap);
     std::memcpy(place, text, size);
+    const std::size_t filler_length = std::strlen(filler);
+    for (std::size_t i = 0; i < gap && filler_length > 0; ++i)
+      place[size + i] = static_cast<unsigned char>(filler[i % filler_length]);
     return reinterpret_cast<const char*>(place);
   }
 

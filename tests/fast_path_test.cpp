@@ -5,12 +5,16 @@
 // leave every other text to the scanner. Both must give the same value on
 // every text: well-formed ones, each with one byte replaced by every other
 // byte value, and every prefix of each (a text that ends early).
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "conversions/date_conversion.h"
 #include "conversions/time_conversions.h"
+#include "conversions/wide_date_conversion.h"
+#include "conversions/wide_fixed_layout.h"
 #include "tests/library.h"
 
 namespace {
@@ -37,6 +41,40 @@ std::vector<std::string> NearWellFormedTexts() {
     }
   }
   return texts;
+}
+
+// The wide readers accept exactly the texts that the byte-by-byte readers
+// accept, with the same values, when the text lies where the loads may be
+// made; the date reader declines February 29 and the switch block besides,
+// which the byte-by-byte path also leaves to the formula. The bytes after
+// each text's NUL are not zero, so that a lane past the NUL that counted
+// would show.
+TEST(FastPath, TheWideReadersAgreeWithTheByteByByteOnes) {
+  alignas(64) char text[64];
+  for (const std::string& written : NearWellFormedTexts()) {
+    std::fill(std::begin(text), std::end(text), '7');
+    written.copy(text, written.size());
+    text[written.size()] = '\0';
+    double wide_hundredths = 0, hundredths = 0;
+    const bool wide_time = ReadWideFixedHundredths(text, wide_hundredths);
+    ASSERT_EQ(wide_time, FixedTimeTextToHundredths(text, hundredths)) << written;
+    ASSERT_EQ(wide_hundredths, hundredths) << written;
+    char wide_copy[kFixedTimeLength + 1] = {}, copy[kFixedTimeLength + 1] = {};
+    const bool wide_string = HasWideFixedTimeString(text);
+    if (wide_string) CopyElevenCharacterTimePart(text, wide_copy);
+    ASSERT_EQ(wide_string, CopyFixedTimeString(text, copy)) << written;
+    ASSERT_EQ(std::string(wide_copy, sizeof wide_copy), std::string(copy, sizeof copy)) << written;
+    std::int32_t wide_day = 0, day = 0;
+    if (WideFixedDateTextToDayNumber(text, wide_day)) {
+      ASSERT_TRUE(FixedDateTextToDayNumber(text, day)) << written;
+      ASSERT_EQ(wide_day, day) << written;
+    } else if (FixedDateTextToDayNumber(text, day)) {
+      ASSERT_NE(day, -1) << written;
+      FixedDate date{};
+      ASSERT_TRUE(ReadFixedDate(text, date));
+      ASSERT_EQ(DayCountBlock(date.year, date.month), kSwitchBlock) << written;
+    }
+  }
 }
 
 using host::ResultKind;

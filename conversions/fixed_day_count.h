@@ -1,0 +1,108 @@
+// fixed_day_count.h -- the day number of a checked fixed date, in integers.
+//
+// ComputeDayNumber states the count as its formula is written, in doubles,
+// and stays the general path and the reference. For the dates that
+// CheckFixedDate accepts (year in [0, 9999], a month and a day that the
+// month has, February 29 excluded) the same number comes from integers and
+// two small tables, both filled at compile time from the formula itself:
+//
+//   day number = 365 x year + kBlockDays[block] + kMonthDays[month] + day
+//
+// where block = (shifted year + 4) / 4 numbers the four-year block of the
+// shifted year (January and February count with the year before). Within
+// one block the formula's year term beyond 365 x shifted year (shifted
+// year / 4 truncated toward zero) and its century correction do not
+// change, so one entry per block holds both: the century turns at
+// multiples of 100, which are multiples of 4, and block 0 is shifted year
+// -1 alone (January and February of year 0). The one block in which the
+// correction starts, shifted years 1580 to 1583 around 1582-10-15, keeps
+// the formula in doubles. The tests compare the count with the formula and
+// the day counter on every date CheckFixedDate accepts.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "conversions/day_number.h"
+#include "conversions/fixed_layout.h"
+
+namespace dtsconv {
+
+// January and February count as months 13 and 14 of the year before.
+constexpr std::uint32_t YearShift(std::uint32_t month) {
+  return month <= 2 ? 1 : 0;
+}
+
+// For each month (index 1 to 12): the formula's month term and constant,
+// that is ComputeDayNumber on day 0 of the month in a year of 0 days, less
+// 365 for the year it takes back in January and February, so that
+// 365 x year serves every month.
+inline constexpr std::array<std::int32_t, 13> kMonthDays = [] {
+  std::array<std::int32_t, 13> days{};
+  for (std::uint32_t month = 1; month <= 12; ++month) {
+    // Year 0 shifts to 0 from March on, and year 1 to 0 in January and February.
+    const auto year = static_cast<std::int16_t>(YearShift(month));
+    days[month] = ComputeDayNumber(year, static_cast<std::uint16_t>(month), 1) - 1 -
+                  static_cast<std::int32_t>(YearShift(month)) * 365;
+  }
+  return days;
+}();
+
+// For each month (index 1 to 12), 4 less its year shift: the block of a
+// date is (year + kBlockBias[month]) / 4, a table read instead of a
+// compare.
+inline constexpr std::array<std::uint32_t, 13> kBlockBias = [] {
+  std::array<std::uint32_t, 13> bias{};
+  for (std::uint32_t month = 1; month <= 12; ++month) bias[month] = 4 - YearShift(month);
+  return bias;
+}();
+
+// The block of a date: (shifted year + 4) / 4, in [0, 2500].
+constexpr std::uint32_t DayCountBlock(std::uint32_t year, std::uint32_t month) {
+  return (year + kBlockBias[month]) / 4;
+}
+
+inline constexpr std::uint32_t kBlockCount = DayCountBlock(9999, 12) + 1;
+// The block of shifted years 1580 to 1583, in which the correction starts.
+inline constexpr std::uint32_t kSwitchBlock = DayCountBlock(1582, 10);
+
+// For each block: ComputeDayNumber's result beyond 365 x year, the month's
+// entry and the day, on the first day of March of the block's first
+// shifted year (and on January 1 of year 0 for block 0). The switch
+// block's entry is not read.
+inline constexpr std::array<std::int32_t, kBlockCount> kBlockDays = [] {
+  std::array<std::int32_t, kBlockCount> days{};
+  days[0] = ComputeDayNumber(0, 1, 1) - kMonthDays[1] - 1;
+  for (std::uint32_t block = 1; block < kBlockCount; ++block) {
+    const std::uint32_t year = 4 * (block - 1);
+    days[block] = ComputeDayNumber(static_cast<std::int16_t>(year), 3, 1) - kMonthDays[3] - 1 -
+                  365 * static_cast<std::int32_t>(year);
+  }
+  return days;
+}();
+
+// ComputeDayNumber's result for a date that CheckFixedDate accepted.
+constexpr std::int32_t CountFixedDayNumber(const FixedDate& date) {
+  const std::uint32_t block = DayCountBlock(date.year, date.month);  // [0, 2500]
+  if (block == kSwitchBlock) {
+    return ComputeDayNumber(static_cast<std::int16_t>(date.year),
+                            static_cast<std::uint16_t>(date.month),
+                            static_cast<std::uint16_t>(date.day));
+  }
+  return 365 * static_cast<std::int32_t>(date.year) + kBlockDays[block] + kMonthDays[date.month] +
+         static_cast<std::int32_t>(date.day);
+}
+
+static_assert(CountFixedDayNumber({2000, 1, 1}) == 2451544);
+static_assert(CountFixedDayNumber({1582, 10, 15}) == 2299160);
+static_assert(CountFixedDayNumber({1582, 10, 4}) == 2299159);
+static_assert(CountFixedDayNumber({1584, 3, 1}) == ComputeDayNumber(1584, 3, 1));
+static_assert(CountFixedDayNumber({1580, 2, 28}) == ComputeDayNumber(1580, 2, 28));
+static_assert(CountFixedDayNumber({0, 1, 1}) == 1721058);
+static_assert(CountFixedDayNumber({0, 2, 28}) == ComputeDayNumber(0, 2, 28));
+static_assert(CountFixedDayNumber({0, 3, 1}) == 1721117);
+static_assert(CountFixedDayNumber({1700, 3, 1}) == 2342031);
+static_assert(CountFixedDayNumber({9999, 12, 31}) == 5373483);
+
+}  // namespace dtsconv

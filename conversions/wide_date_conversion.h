@@ -1,0 +1,36 @@
+// wide_date_conversion.h -- the day number of a well-formed date part, read
+// by wide loads and counted in integers.
+#pragma once
+
+#include <cstdint>
+
+#include "conversions/date_conversion.h"
+#include "conversions/fixed_day_count.h"
+#include "conversions/wide_fixed_layout.h"
+
+namespace dtsconv {
+
+// The same day number as FixedDateTextToDayNumber, into `day_number`; false
+// when the text needs the byte-by-byte path (near the end of a page, or not
+// well formed), or the general one (February 29, which alone needs the leap
+// rule, and the dates of shifted years 1580 to 1583).
+inline bool WideFixedDateTextToDayNumber(const char* text, std::int32_t& day_number) {
+  if (!HasWideFixedDate(text)) return false;
+  const FixedDate date = WideFixedDateFields(text);
+  switch (CheckFixedDate(date)) {
+    case FixedDateCheck::kInCalendar:
+      // The block in which the century correction starts keeps the
+      // formula's doubles, out of the common path.
+      if (DayCountBlock(date.year, date.month) == kSwitchBlock) return false;
+      day_number = CountFixedDayNumber(date);
+      return true;
+    case FixedDateCheck::kNotInCalendar:
+      day_number = -1;
+      return true;
+    case FixedDateCheck::kFebruary29:
+      break;
+  }
+  return false;
+}
+
+}  // namespace dtsconv

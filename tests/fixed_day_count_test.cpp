@@ -1,0 +1,93 @@
+// fixed_day_count_test.cpp -- the integer day count of the fast path against
+// the formula in doubles and against the day counter, on every date of
+// years 0 to 9999, and the wide date reading against the byte-by-byte one.
+#include "conversions/fixed_day_count.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conversions/date_conversion.h"
+#include "conversions/wide_date_conversion.h"
+#include "testing/day_counter.h"
+
+namespace {
+
+using namespace dtsconv;
+
+// "yyyy/mm/dd" for year [0, 9999], month and day [0, 99].
+std::string DateText(int year, int month, int day) {
+  std::string text = "0000/00/00";
+  for (int at = 3; at >= 0; --at, year /= 10)
+    text[static_cast<std::size_t>(at)] = static_cast<char>('0' + year % 10);
+  text[5] = static_cast<char>('0' + month / 10);
+  text[6] = static_cast<char>('0' + month % 10);
+  text[8] = static_cast<char>('0' + day / 10);
+  text[9] = static_cast<char>('0' + day % 10);
+  return text;
+}
+
+// Every year 0 to 9999, month 1 to 12 and day 1 to 31, in calendar order:
+// each candidate that CheckFixedDate accepts must be the counter's next
+// date, and every date the counter reaches but February 29 must be
+// accepted; its count must be the formula's and the counter's number.
+TEST(FixedDayCount, AgreesWithTheFormulaAndTheCounterOnEveryAcceptedDate) {
+  CountedDate next = FirstCountedDate();
+  while (next.year < 0) next = NextCountedDate(next);
+  std::int64_t counted = 0;
+  for (std::uint32_t year = 0; year <= 9999; ++year) {
+    for (std::uint32_t month = 1; month <= 12; ++month) {
+      for (std::uint32_t day = 1; day <= 31; ++day) {
+        const FixedDate date{year, month, day};
+        const bool real = next.year == static_cast<int>(year) &&
+                          next.month == static_cast<int>(month) &&
+                          next.day == static_cast<int>(day);
+        const FixedDateCheck check = CheckFixedDate(date);
+        if (check == FixedDateCheck::kInCalendar) {
+          ASSERT_TRUE(real) << year << "-" << month << "-" << day << " is no date";
+          const std::int32_t formula =
+              ComputeDayNumber(static_cast<std::int16_t>(year), static_cast<std::uint16_t>(month),
+                               static_cast<std::uint16_t>(day));
+          ASSERT_EQ(CountFixedDayNumber(date), formula) << year << "-" << month << "-" << day;
+          ASSERT_EQ(CountFixedDayNumber(date), next.number) << year << "-" << month << "-" << day;
+          ++counted;
+        } else {
+          ASSERT_TRUE(!real || (month == 2 && day == 29)) << year << "-" << month << "-" << day;
+        }
+        if (real) next = NextCountedDate(next);
+      }
+    }
+  }
+  EXPECT_EQ(next.year, 10000);      // the counter was walked through year 9999
+  EXPECT_EQ(counted, 10000 * 365);  // every date but February 29
+}
+
+// The wide reading and the integer count give what the byte-by-byte
+// reading and the formula give, on every candidate text "yyyy/mm/dd" of
+// those years with month 0 to 13 and day 0 to 32, placed where the wide
+// loads may be made; they decline only February 29 and the switch block.
+TEST(FixedDayCount, TheWideReadingAgreesWithTheByteByByteOne) {
+  alignas(64) char text[64] = {};
+  for (int year = 0; year <= 9999; ++year) {
+    for (int month = 0; month <= 13; ++month) {
+      for (int day = 0; day <= 32; ++day) {
+        const std::string written = DateText(year, month, day);
+        written.copy(text, written.size());
+        std::int32_t wide = 0;
+        std::int32_t byte_by_byte = 0;
+        ASSERT_TRUE(FixedDateTextToDayNumber(text, byte_by_byte) || (month == 2 && day == 29))
+            << text;
+        const bool declined = (month == 2 && day == 29) ||
+                              (byte_by_byte != -1 &&
+                               DayCountBlock(static_cast<std::uint32_t>(year),
+                                             static_cast<std::uint32_t>(month)) == kSwitchBlock);
+        ASSERT_EQ(WideFixedDateTextToDayNumber(text, wide), !declined) << text;
+        if (!declined) {
+          ASSERT_EQ(wide, byte_by_byte) << text;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

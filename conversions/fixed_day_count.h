@@ -4,30 +4,39 @@
 // and stays the general path and the reference. For the dates that
 // CheckFixedDate accepts (year in [0, 9999], a month and a day that the
 // month has, February 29 excluded) the same number comes from integers and
-// two small tables, both filled at compile time from the formula itself:
+// three small tables, all filled at compile time from the formula and from
+// CheckFixedDate themselves:
 //
-//   day number = 365 x year + kBlockDays[block] + kMonthDays[month] + day
+//   day number = 365 x year + kBlockDays[block] + kMonthDayDays[40 x month + day]
 //
-// where block = (shifted year + 4) / 4 numbers the four-year block of the
-// shifted year (January and February count with the year before). Within
-// one block the formula's year term beyond 365 x shifted year (shifted
-// year / 4 truncated toward zero) and its century correction do not
-// change, so one entry per block holds both: the century turns at
-// multiples of 100, which are multiples of 4, and block 0 is shifted year
-// -1 alone (January and February of year 0). The one block in which the
-// correction starts, shifted years 1580 to 1583 around 1582-10-15, keeps
-// the formula in doubles. The tests compare the count with the formula and
-// the day counter on every date CheckFixedDate accepts.
+// kMonthDayDays holds the month term and the day, or says that the calendar
+// has no such day (so one read also checks the date). The block,
+// (shifted year + 4) / 4, numbers the four-year block of the shifted year
+// (January and February count with the year before). Within one block the
+// formula's year term beyond 365 x shifted year (shifted year / 4,
+// truncated toward zero) and its century correction do not change, so one
+// entry per block holds both: the century turns at multiples of 100, which
+// are multiples of 4, and block 0 is shifted year -1 alone (January and
+// February of year 0). The one block in which the correction starts,
+// shifted years 1580 to 1583 around 1582-10-15, keeps the formula in
+// doubles. The tests compare the count with the formula and the day counter
+// on every date CheckFixedDate accepts.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "conversions/date_conversion.h"
 #include "conversions/day_number.h"
 #include "conversions/fixed_layout.h"
 
 namespace dtsconv {
+
+// The tables are the library's own: hidden, position-independent code reads
+// them at a fixed distance from its own address instead of looking their
+// address up first.
+#pragma GCC visibility push(hidden)
 
 // January and February count as months 13 and 14 of the year before.
 constexpr std::uint32_t YearShift(std::uint32_t month) {
@@ -49,23 +58,63 @@ inline constexpr std::array<std::int32_t, 13> kMonthDays = [] {
   return days;
 }();
 
-// For each month (index 1 to 12), 4 less its year shift: the block of a
-// date is (year + kBlockBias[month]) / 4, a table read instead of a
+// The index of a month and a day: 40 x month + day, for months 0 to 19 and
+// days 0 to 39, what a date part with tens digits of 0 or 1 for the month
+// and 0 to 3 for the day can hold.
+constexpr std::uint32_t MonthDayIndex(std::uint32_t month, std::uint32_t day) {
+  return 40 * month + day;
+}
+inline constexpr std::uint32_t kMonthDayCount = MonthDayIndex(19, 39) + 1;
+
+// What kMonthDayDays holds for a month and day that no year has, and for
+// February 29, which alone needs the leap rule.
+inline constexpr std::int32_t kNoSuchDay = -1;
+inline constexpr std::int32_t kLeapDay = -2;
+
+// For each month and day: kMonthDays[month] + day where CheckFixedDate
+// accepts them, else kNoSuchDay or kLeapDay, as CheckFixedDate says. One
+// table read both checks a date and gives its share of the count.
+inline constexpr std::array<std::int32_t, kMonthDayCount> kMonthDayDays = [] {
+  std::array<std::int32_t, kMonthDayCount> days{};
+  for (std::uint32_t month = 0; month <= 19; ++month) {
+    for (std::uint32_t day = 0; day <= 39; ++day) {
+      std::int32_t& entry = days[MonthDayIndex(month, day)];
+      switch (CheckFixedDate({2001, month, day})) {  // the year is not read
+        case FixedDateCheck::kInCalendar:
+          entry = kMonthDays[month] + static_cast<std::int32_t>(day);
+          break;
+        case FixedDateCheck::kNotInCalendar:
+          entry = kNoSuchDay;
+          break;
+        case FixedDateCheck::kFebruary29:
+          entry = kLeapDay;
+          break;
+      }
+    }
+  }
+  return days;
+}();
+
+// For each month and day, 4 less the month's year shift: the block of a
+// date is (year + kBlockBias[month_day]) / 4, a table read instead of a
 // compare.
-inline constexpr std::array<std::uint32_t, 13> kBlockBias = [] {
-  std::array<std::uint32_t, 13> bias{};
-  for (std::uint32_t month = 1; month <= 12; ++month) bias[month] = 4 - YearShift(month);
+inline constexpr std::array<std::uint8_t, kMonthDayCount> kBlockBias = [] {
+  std::array<std::uint8_t, kMonthDayCount> bias{};
+  for (std::uint32_t month = 0; month <= 19; ++month) {
+    for (std::uint32_t day = 0; day <= 39; ++day)
+      bias[MonthDayIndex(month, day)] = static_cast<std::uint8_t>(4 - YearShift(month));
+  }
   return bias;
 }();
 
 // The block of a date: (shifted year + 4) / 4, in [0, 2500].
-constexpr std::uint32_t DayCountBlock(std::uint32_t year, std::uint32_t month) {
-  return (year + kBlockBias[month]) / 4;
+constexpr std::uint32_t DayCountBlock(std::uint32_t year, std::uint32_t month_day) {
+  return (year + kBlockBias[month_day]) / 4;
 }
 
-inline constexpr std::uint32_t kBlockCount = DayCountBlock(9999, 12) + 1;
+inline constexpr std::uint32_t kBlockCount = DayCountBlock(9999, MonthDayIndex(12, 31)) + 1;
 // The block of shifted years 1580 to 1583, in which the correction starts.
-inline constexpr std::uint32_t kSwitchBlock = DayCountBlock(1582, 10);
+inline constexpr std::uint32_t kSwitchBlock = DayCountBlock(1582, MonthDayIndex(10, 15));
 
 // For each block: ComputeDayNumber's result beyond 365 x year, the month's
 // entry and the day, on the first day of March of the block's first
@@ -82,16 +131,25 @@ inline constexpr std::array<std::int32_t, kBlockCount> kBlockDays = [] {
   return days;
 }();
 
+#pragma GCC visibility pop
+
+// The count of a date outside the switch block, from its year, its block
+// and its kMonthDayDays entry.
+constexpr std::int32_t BlockDayNumber(std::uint32_t year, std::uint32_t block,
+                                      std::int32_t month_day_days) {
+  return 365 * static_cast<std::int32_t>(year) + kBlockDays[block] + month_day_days;
+}
+
 // ComputeDayNumber's result for a date that CheckFixedDate accepted.
 constexpr std::int32_t CountFixedDayNumber(const FixedDate& date) {
-  const std::uint32_t block = DayCountBlock(date.year, date.month);  // [0, 2500]
+  const std::uint32_t month_day = MonthDayIndex(date.month, date.day);
+  const std::uint32_t block = DayCountBlock(date.year, month_day);  // [0, 2500]
   if (block == kSwitchBlock) {
     return ComputeDayNumber(static_cast<std::int16_t>(date.year),
                             static_cast<std::uint16_t>(date.month),
                             static_cast<std::uint16_t>(date.day));
   }
-  return 365 * static_cast<std::int32_t>(date.year) + kBlockDays[block] + kMonthDays[date.month] +
-         static_cast<std::int32_t>(date.day);
+  return BlockDayNumber(date.year, block, kMonthDayDays[month_day]);
 }
 
 static_assert(CountFixedDayNumber({2000, 1, 1}) == 2451544);

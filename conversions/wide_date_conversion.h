@@ -16,21 +16,18 @@ namespace dtsconv {
 // rule, and the dates of shifted years 1580 to 1583).
 inline bool WideFixedDateTextToDayNumber(const char* text, std::int32_t& day_number) {
   if (!HasWideFixedDate(text)) return false;
-  const FixedDate date = WideFixedDateFields(text);
-  switch (CheckFixedDate(date)) {
-    case FixedDateCheck::kInCalendar:
-      // The block in which the century correction starts keeps the
-      // formula's doubles, out of the common path.
-      if (DayCountBlock(date.year, date.month) == kSwitchBlock) return false;
-      day_number = CountFixedDayNumber(date);
-      return true;
-    case FixedDateCheck::kNotInCalendar:
-      day_number = -1;
-      return true;
-    case FixedDateCheck::kFebruary29:
-      break;
+  const WideDateFields fields = ReadWideDateFields(text);
+  const std::int32_t month_day_days = kMonthDayDays[fields.month_day];
+  if (month_day_days < 0) {  // no such day, or February 29
+    day_number = -1;
+    return month_day_days == kNoSuchDay;
   }
-  return false;
+  // The block in which the century correction starts keeps the formula's
+  // doubles, out of the common path.
+  const std::uint32_t block = DayCountBlock(fields.year, fields.month_day);
+  if (block == kSwitchBlock) return false;
+  day_number = BlockDayNumber(fields.year, block, month_day_days);
+  return true;
 }
 
 }  // namespace dtsconv

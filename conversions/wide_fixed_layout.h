@@ -21,11 +21,11 @@
 
 namespace dtsconv {
 
-// One load's lane classes, from a pattern: 'd' a digit, '*' any byte but
-// the NUL, any other character that byte exactly; lanes past the pattern
-// are ignored. A lane passes when (byte + offset) > bound as signed bytes:
-// the offset moves the class's bytes to the top of the signed range
-// (0x7F and below) and the bound sits right under them.
+// One load's lane classes, from a pattern: 'd' a digit, a digit N a digit
+// from 0 to N, '*' any byte but the NUL, any other character that byte
+// exactly; lanes past the pattern are ignored. A lane passes when (byte + offset) > bound as signed
+// bytes: the offset moves the class's bytes to the top of the signed range (0x7F and below) and the
+// bound sits right under them.
 struct LaneClasses {
   alignas(16) std::uint8_t offset[16];
   alignas(16) std::uint8_t bound[16];
@@ -41,9 +41,10 @@ constexpr LaneClasses MakeLaneClasses(const char (&pattern)[N]) {
     std::uint8_t bound = 0x7F;  // nothing is above it: the lane is ignored
     if (lane < N - 1) {
       const auto c = static_cast<std::uint8_t>(pattern[lane]);
-      if (c == 'd') {  // '0' to '9' become 0x76 to 0x7F
-        offset = 0x7F - '9';
-        bound = 0x75;
+      if (c == 'd' || (c >= '0' && c <= '9')) {  // '0' to the highest digit end at 0x7F
+        const std::uint8_t highest = c == 'd' ? '9' : c;
+        offset = static_cast<std::uint8_t>(0x7F - highest);
+        bound = static_cast<std::uint8_t>(0x7F - (highest - '0') - 1);
       } else if (c == '*') {  // 1 to 255 become -127 to 127, the NUL -128
         offset = 0x80;
         bound = 0x80;
@@ -72,7 +73,7 @@ inline __m128i NonNulLanes(__m128i bytes) {
   return _mm_adds_epu8(bytes, _mm_set1_epi8(0x7F));
 }
 
-inline constexpr LaneClasses kFixedDateLanes = MakeLaneClasses("dddd/dd/dd");
+inline constexpr LaneClasses kFixedDateLanes = MakeLaneClasses("dddd/1d/3d");
 
 // True when the date part "dddd/dd/dd" stands at character 0, as
 // ReadFixedDate reads it; false sends the caller to the byte-by-byte path.
@@ -82,20 +83,29 @@ inline bool HasWideFixedDate(const char* text) {
   return _mm_movemask_epi8(PassingLanes(bytes, kFixedDateLanes)) == kFixedDateLanes.mask;
 }
 
-// The fields of a date part that HasWideFixedDate accepted, in two steps
-// of 16-bit multiplies with 32-bit sums (pmaddwd), as with the time part.
-inline FixedDate WideFixedDateFields(const char* text) {
+// The year and the month-day index (40 x month + day) of a date part that
+// HasWideFixedDate accepted.
+struct WideDateFields {
+  std::uint32_t year;       // [0, 9999]
+  std::uint32_t month_day;  // [0, 799]
+};
+
+// The digits as 16-bit lanes, multiplied by their weights and summed in
+// pairs (pmaddwd): 1000 d0 + 100 d1 and 10 d2 + d3, 400 d5 and 40 d6, and
+// 10 d8 + d9; then the pairs added across lanes.
+inline WideDateFields ReadWideDateFields(const char* text) {
   const __m128i digits = _mm_sub_epi8(LoadSixteenInPage(text), _mm_set1_epi8('0'));
   const __m128i zero = _mm_setzero_si128();
   const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero),
-                                     _mm_setr_epi16(1000, 100, 10, 1, 0, 10, 1, 0));
+                                     _mm_setr_epi16(1000, 100, 10, 1, 0, 400, 40, 0));
+  // Lanes past byte 9 have the weight 0, whatever they hold.
   const __m128i high =
       _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), _mm_setr_epi16(10, 1, 0, 0, 0, 0, 0, 0));
-  const __m128i fields =
-      _mm_madd_epi16(_mm_packs_epi32(low, high), _mm_setr_epi16(1, 1, 1, 1, 1, 0, 0, 0));
-  return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(fields)),
-          static_cast<std::uint32_t>(_mm_extract_epi16(fields, 2)),
-          static_cast<std::uint32_t>(_mm_extract_epi16(fields, 4))};
+  // year, year, month part, month part; then the day into the third lane.
+  const __m128i pairs = _mm_add_epi32(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m128i sums = _mm_add_epi32(pairs, _mm_shuffle_epi32(high, _MM_SHUFFLE(1, 0, 1, 1)));
+  return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)),
+          static_cast<std::uint32_t>(_mm_extract_epi16(sums, 4))};
 }
 
 // Bytes 6 to 21 (the load of bytes 0 to 15 needs no class: none of them

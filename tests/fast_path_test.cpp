@@ -46,7 +46,8 @@ std::vector<std::string> NearWellFormedTexts() {
 // The wide readers accept exactly the texts that the byte-by-byte readers
 // accept, with the same values, when the text lies where the loads may be
 // made; the date reader declines February 29 and the switch block besides,
-// which the byte-by-byte path also leaves to the formula. The bytes after
+// which the byte-by-byte path also leaves to the formula, and months from
+// 20 and days from 40 on, which no calendar has. The bytes after
 // each text's NUL are not zero, so that a lane past the NUL that counted
 // would show.
 TEST(FastPath, TheWideReadersAgreeWithTheByteByByteOnes) {
@@ -69,10 +70,15 @@ TEST(FastPath, TheWideReadersAgreeWithTheByteByByteOnes) {
       ASSERT_TRUE(FixedDateTextToDayNumber(text, day)) << written;
       ASSERT_EQ(wide_day, day) << written;
     } else if (FixedDateTextToDayNumber(text, day)) {
-      ASSERT_NE(day, -1) << written;
       FixedDate date{};
-      ASSERT_TRUE(ReadFixedDate(text, date));
-      ASSERT_EQ(DayCountBlock(date.year, date.month), kSwitchBlock) << written;
+      ASSERT_TRUE(ReadFixedDate(text, date)) << written;
+      if (date.month >= 20 || date.day >= 40) {  // tens digits the wide reading does not take
+        ASSERT_EQ(day, -1) << written;
+      } else {
+        ASSERT_NE(day, -1) << written;
+        ASSERT_EQ(DayCountBlock(date.year, MonthDayIndex(date.month, date.day)), kSwitchBlock)
+            << written;
+      }
     }
   }
 }

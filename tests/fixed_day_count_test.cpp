@@ -64,23 +64,27 @@ TEST(FixedDayCount, AgreesWithTheFormulaAndTheCounterOnEveryAcceptedDate) {
 
 // The wide reading and the integer count give what the byte-by-byte
 // reading and the formula give, on every candidate text "yyyy/mm/dd" of
-// those years with month 0 to 13 and day 0 to 32, placed where the wide
-// loads may be made; they decline only February 29 and the switch block.
+// those years with month 0 to 20 and day 0 to 40, placed where the wide
+// loads may be made. They decline February 29 and the switch block, and
+// the months from 20 and days from 40 on, whose tens digit the wide
+// reading does not take; every other text they convert.
 TEST(FixedDayCount, TheWideReadingAgreesWithTheByteByByteOne) {
   alignas(64) char text[64] = {};
   for (int year = 0; year <= 9999; ++year) {
-    for (int month = 0; month <= 13; ++month) {
-      for (int day = 0; day <= 32; ++day) {
+    for (int month = 0; month <= 20; ++month) {
+      for (int day = 0; day <= 40; ++day) {
         const std::string written = DateText(year, month, day);
         written.copy(text, written.size());
         std::int32_t wide = 0;
         std::int32_t byte_by_byte = 0;
         ASSERT_TRUE(FixedDateTextToDayNumber(text, byte_by_byte) || (month == 2 && day == 29))
             << text;
-        const bool declined = (month == 2 && day == 29) ||
-                              (byte_by_byte != -1 &&
-                               DayCountBlock(static_cast<std::uint32_t>(year),
-                                             static_cast<std::uint32_t>(month)) == kSwitchBlock);
+        const bool declined =
+            (month == 2 && day == 29) || month >= 20 || day >= 40 ||
+            (byte_by_byte != -1 &&
+             DayCountBlock(static_cast<std::uint32_t>(year),
+                           MonthDayIndex(static_cast<std::uint32_t>(month),
+                                         static_cast<std::uint32_t>(day))) == kSwitchBlock);
         ASSERT_EQ(WideFixedDateTextToDayNumber(text, wide), !declined) << text;
         if (!declined) {
           ASSERT_EQ(wide, byte_by_byte) << text;

@@ -11,9 +11,10 @@
 namespace dtsconv {
 
 // The same day number as FixedDateTextToDayNumber, into `day_number`; false
-// when the text needs the byte-by-byte path (near the end of a page, or not
-// well formed), or the general one (February 29, which alone needs the leap
-// rule, and the dates of shifted years 1580 to 1583).
+// when the text needs the byte-by-byte path (near the end of a page, not
+// well formed, or a month or day whose tens digit no calendar has) or the
+// general one (February 29, which alone needs the leap rule, and the dates
+// of shifted years 1580 to 1583).
 inline bool WideFixedDateTextToDayNumber(const char* text, std::int32_t& day_number) {
   if (!HasWideFixedDate(text)) return false;
   const WideDateFields fields = ReadWideDateFields(text);

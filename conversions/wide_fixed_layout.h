@@ -1,9 +1,9 @@
 // wide_fixed_layout.h -- a well-formed DateTimeString checked sixteen bytes at a time.
 //
 // The same texts as fixed_layout.h reads byte by byte, recognised with SSE2
-// compares on page-safe loads: each lane of a load is held to a class
-// (a digit, one exact byte, any byte but the NUL, or ignored), and all
-// lanes are judged at once by one mask. The NUL fails every class but
+// compares on page-safe loads: each lane of a load is held to a class (a
+// digit, a digit up to some value, one exact byte, any byte but the NUL, or
+// ignored), and all lanes are judged at once by one mask. The NUL fails every class but
 // "ignored", so a text that ends early fails, and the lanes at and past
 // the end of the layout, which may hold bytes past the text's NUL, are
 // ignored. Any failure sends the caller to the byte-by-byte path, which
@@ -23,9 +23,10 @@ namespace dtsconv {
 
 // One load's lane classes, from a pattern: 'd' a digit, a digit N a digit
 // from 0 to N, '*' any byte but the NUL, any other character that byte
-// exactly; lanes past the pattern are ignored. A lane passes when (byte + offset) > bound as signed
-// bytes: the offset moves the class's bytes to the top of the signed range (0x7F and below) and the
-// bound sits right under them.
+// exactly; lanes past the pattern are ignored. A lane passes when
+// (byte + offset) > bound as signed bytes: the offset moves the class's
+// bytes to the top of the signed range (0x7F and below) and the bound sits
+// right under them.
 struct LaneClasses {
   alignas(16) std::uint8_t offset[16];
   alignas(16) std::uint8_t bound[16];
@@ -76,7 +77,10 @@ inline __m128i NonNulLanes(__m128i bytes) {
 inline constexpr LaneClasses kFixedDateLanes = MakeLaneClasses("dddd/1d/3d");
 
 // True when the date part "dddd/dd/dd" stands at character 0, as
-// ReadFixedDate reads it; false sends the caller to the byte-by-byte path.
+// ReadFixedDate reads it, with a tens digit of 0 or 1 for the month and of 0
+// to 3 for the day (no calendar has other months or days, and the
+// byte-by-byte path gives -1 for them); false sends the caller to the
+// byte-by-byte path.
 inline bool HasWideFixedDate(const char* text) {
   if (!InFirstPage<16>(text)) return false;
   const __m128i bytes = LoadSixteenInPage(text);
@@ -113,16 +117,14 @@ inline WideDateFields ReadWideDateFields(const char* text) {
 // NUL, then the time part "dd:dd:dd.dd".
 inline constexpr LaneClasses kTimeTailLanes = MakeLaneClasses("*****dd:dd:dd.dd");
 
-// The weights that turn the digits of bytes 6 to 21 into hundredths, in
-// two steps of 16-bit multiplies with 32-bit sums (pmaddwd). Step one, on
-// the digits as 16-bit lanes: bytes 6 to 13 give 600 h1 and 60 h2 (whose
-// sum is 60 h), bytes 14 to 21 give m, 10 s1, s2 and c, each a pair of
-// lanes. Step two, on those six values packed back into 16-bit lanes, with
-// hundredths = 6000 (60 h + m) + 100 s + c.
-
 // The time part read as ReadFixedHundredths reads it, from a text whose
-// first 11 characters hold no NUL, or false; then the caller reads it
-// byte by byte.
+// first 11 characters hold no NUL, or false; then the caller reads it byte
+// by byte. The digits of bytes 6 to 21 become hundredths in two steps of
+// 16-bit multiplies with 32-bit sums (pmaddwd). Step one, on the digits as
+// 16-bit lanes: bytes 6 to 13 give 600 h1 and 60 h2 (whose sum is 60 h),
+// bytes 14 to 21 give m, 10 s1, s2 and c, each from a pair of lanes. Step
+// two, on those six values packed back into 16-bit lanes:
+// hundredths = 6000 (60 h + m) + 100 s + c.
 inline bool ReadWideFixedHundredths(const char* text, double& hundredths) {
   if (!InFirstPage<22>(text)) return false;
   const __m128i head = LoadSixteenInPage(text);

@@ -74,6 +74,34 @@ inline __m128i NonNulLanes(__m128i bytes) {
   return _mm_adds_epu8(bytes, _mm_set1_epi8(0x7F));
 }
 
+// The weights of sixteen bytes in sums of four: the weight of each byte,
+// kept as the weights of the even bytes and those of the odd ones.
+struct FourByteWeights {
+  alignas(16) std::int16_t even[8];
+  alignas(16) std::int16_t odd[8];
+};
+
+constexpr FourByteWeights SplitWeights(const std::int16_t (&weights)[16]) {
+  FourByteWeights split{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    split.even[i] = weights[2 * i];
+    split.odd[i] = weights[2 * i + 1];
+  }
+  return split;
+}
+
+// Lane j of the result: the sum of bytes 4j to 4j + 3, each times its
+// weight (16-bit weights, 32-bit sums). The even bytes and the odd ones
+// become 16-bit lanes apart, and each is multiplied and summed in pairs
+// (pmaddwd), which pairs bytes 4j and 4j + 2, and 4j + 1 and 4j + 3.
+inline __m128i SumsOfFour(__m128i bytes, const FourByteWeights& weights) {
+  const __m128i even = _mm_and_si128(bytes, _mm_set1_epi16(0x00FF));
+  const __m128i odd = _mm_srli_epi16(bytes, 8);
+  return _mm_add_epi32(
+      _mm_madd_epi16(even, _mm_load_si128(reinterpret_cast<const __m128i*>(weights.even))),
+      _mm_madd_epi16(odd, _mm_load_si128(reinterpret_cast<const __m128i*>(weights.odd))));
+}
+
 inline constexpr LaneClasses kFixedDateLanes = MakeLaneClasses("dddd/1d/3d");
 
 // True when the date part "dddd/dd/dd" stands at character 0, as
@@ -94,22 +122,18 @@ struct WideDateFields {
   std::uint32_t month_day;  // [0, 799]
 };
 
-// The digits as 16-bit lanes, multiplied by their weights and summed in
-// pairs (pmaddwd): 1000 d0 + 100 d1 and 10 d2 + d3, 400 d5 and 40 d6, and
-// 10 d8 + d9; then the pairs added across lanes.
+// Bytes 0 to 3 make the year, 4 to 7 40 x month, 8 to 11 the day; the
+// separators and the bytes past byte 9 weigh 0, whatever they hold.
+inline constexpr FourByteWeights kDateWeights =
+    SplitWeights({1000, 100, 10, 1, 0, 400, 40, 0, 10, 1, 0, 0, 0, 0, 0, 0});
+
 inline WideDateFields ReadWideDateFields(const char* text) {
   const __m128i digits = _mm_sub_epi8(LoadSixteenInPage(text), _mm_set1_epi8('0'));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero),
-                                     _mm_setr_epi16(1000, 100, 10, 1, 0, 400, 40, 0));
-  // Lanes past byte 9 have the weight 0, whatever they hold.
-  const __m128i high =
-      _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), _mm_setr_epi16(10, 1, 0, 0, 0, 0, 0, 0));
-  // year, year, month part, month part; then the day into the third lane.
-  const __m128i pairs = _mm_add_epi32(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
-  const __m128i sums = _mm_add_epi32(pairs, _mm_shuffle_epi32(high, _MM_SHUFFLE(1, 0, 1, 1)));
-  return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)),
-          static_cast<std::uint32_t>(_mm_extract_epi16(sums, 4))};
+  const __m128i sums = SumsOfFour(digits, kDateWeights);  // year, 40 x month, day, 0
+  // The day added to 40 x month, in the second lane.
+  const __m128i fields = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 2, 3)));
+  return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(fields)),
+          static_cast<std::uint32_t>(_mm_extract_epi16(fields, 2))};
 }
 
 // Bytes 6 to 21 (the load of bytes 0 to 15 needs no class: none of them
@@ -117,31 +141,28 @@ inline WideDateFields ReadWideDateFields(const char* text) {
 // NUL, then the time part "dd:dd:dd.dd".
 inline constexpr LaneClasses kTimeTailLanes = MakeLaneClasses("*****dd:dd:dd.dd");
 
+// Of bytes 6 to 21: 4 to 7 (h1 h2 :) make 60 h, 8 to 11 (m1 m2 : s1) 60 m +
+// 10 s1, 12 to 15 (s2 . c1 c2) 100 s2 + c; hundredths are then
+// 6000 x the first + 100 x the second + the third.
+inline constexpr FourByteWeights kTimeWeights =
+    SplitWeights({0, 0, 0, 0, 0, 600, 60, 0, 600, 60, 0, 10, 100, 0, 10, 1});
+
 // The time part read as ReadFixedHundredths reads it, from a text whose
 // first 11 characters hold no NUL, or false; then the caller reads it byte
-// by byte. The digits of bytes 6 to 21 become hundredths in two steps of
-// 16-bit multiplies with 32-bit sums (pmaddwd). Step one, on the digits as
-// 16-bit lanes: bytes 6 to 13 give 600 h1 and 60 h2 (whose sum is 60 h),
-// bytes 14 to 21 give m, 10 s1, s2 and c, each from a pair of lanes. Step
-// two, on those six values packed back into 16-bit lanes:
-// hundredths = 6000 (60 h + m) + 100 s + c.
+// by byte.
 inline bool ReadWideFixedHundredths(const char* text, double& hundredths) {
   if (!InFirstPage<22>(text)) return false;
   const __m128i head = LoadSixteenInPage(text);
   const __m128i tail = LoadSixteenInPage(text + 6);
   const __m128i passing = _mm_and_si128(NonNulLanes(head), PassingLanes(tail, kTimeTailLanes));
   if (_mm_movemask_epi8(passing) != 0xFFFF) return false;
-  const __m128i digits = _mm_sub_epi8(tail, _mm_set1_epi8('0'));  // separators get weight 0
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i hours =
-      _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), _mm_setr_epi16(0, 0, 0, 0, 0, 600, 60, 0));
-  const __m128i rest =
-      _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), _mm_setr_epi16(10, 1, 0, 10, 1, 0, 10, 1));
-  // Every value fits 16 bits (600 h1 at most 5400), so the packing is exact.
-  const __m128i terms = _mm_madd_epi16(_mm_packs_epi32(hours, rest),
-                                       _mm_setr_epi16(0, 0, 6000, 6000, 6000, 100, 100, 1));
-  const __m128i pairs = _mm_add_epi32(terms, _mm_shuffle_epi32(terms, _MM_SHUFFLE(1, 0, 3, 2)));
-  const __m128i sum = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m128i digits = _mm_sub_epi8(tail, _mm_set1_epi8('0'));  // separators weigh 0
+  const __m128i sums = SumsOfFour(digits, kTimeWeights);
+  // Each sum fits 16 bits (at most 6030), so the packing is exact; then
+  // 6000 x the first + 100 x the second, and the third, in two lanes.
+  const __m128i terms =
+      _mm_madd_epi16(_mm_packs_epi32(sums, sums), _mm_setr_epi16(0, 6000, 100, 1, 0, 0, 0, 0));
+  const __m128i sum = _mm_add_epi32(terms, _mm_shuffle_epi32(terms, _MM_SHUFFLE(3, 3, 3, 1)));
   hundredths = _mm_cvtsd_f64(_mm_cvtepi32_pd(sum));  // [0, 36243999], exact
   return true;
 }

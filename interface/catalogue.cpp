@@ -8,6 +8,7 @@
 
 #include "dtsconv.h"
 #include "interface/records.h"
+#include "interface/status.h"
 
 namespace dtsconv {
 namespace {
@@ -42,12 +43,12 @@ constexpr TableDescriptor kExamplesDescriptor = {sizeof(TableDescriptor), kExamp
 
 // Indexed by error number; numbers without a text of their own get kUnknownError.
 constexpr const char* kMessages[] = {
-    "No Error.",  // DTSCONV_NO_ERROR
+    "No Error.",  // NoError
     nullptr,     nullptr,
     nullptr,     nullptr,
     nullptr,     "Parameter Missing: the function was called without its DateTimeString argument.",
 };
-static_assert(sizeof kMessages / sizeof kMessages[0] == DTSCONV_PARAMETER_MISSING + 1);
+static_assert(sizeof kMessages / sizeof kMessages[0] == ParameterMissing + 1);
 constexpr const char kUnknownError[] = "Unknown Error: this error number has no message.";
 
 }  // namespace

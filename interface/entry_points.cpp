@@ -14,6 +14,7 @@
 #include "dtsconv.h"
 #include "interface/find_parameter.h"
 #include "interface/records.h"
+#include "interface/status.h"
 
 namespace dtsconv {
 
@@ -25,18 +26,18 @@ namespace {
 // block whose first parameter has a text.
 [[gnu::noinline]] int DTSCONV_CALL ScannedDTSToD(CallBlock* block) {
   records::StoreDate(block, ScannedDateToDayNumber(FirstParameterText(block)));
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }
 
 [[gnu::noinline]] int DTSCONV_CALL CopiedDTSToTS(CallBlock* block) {
   CopyTimeString(FirstParameterText(block), records::StringBuffer(block),
                  DTSCONV_STRING_BUFFER_SIZE);
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }
 
 [[gnu::noinline]] int DTSCONV_CALL ScannedDTSToS(CallBlock* block) {
   records::StoreNumber(block, ScannedTimeToHundredths(FirstParameterText(block)));
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }
 
 // The byte-by-byte paths: each byte read only after the one before it was
@@ -46,13 +47,13 @@ namespace {
   std::int32_t day_number;
   if (!FixedDateTextToDayNumber(FirstParameterText(block), day_number)) return ScannedDTSToD(block);
   records::StoreDate(block, day_number);
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }
 
 [[gnu::noinline]] int DTSCONV_CALL ByteByByteDTSToTS(CallBlock* block) {
   if (!CopyFixedTimeString(FirstParameterText(block), records::StringBuffer(block)))
     return CopiedDTSToTS(block);
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }
 
 [[gnu::noinline]] int DTSCONV_CALL ByteByByteDTSToS(CallBlock* block) {
@@ -60,7 +61,7 @@ namespace {
   if (!FixedTimeTextToHundredths(FirstParameterText(block), hundredths))
     return ScannedDTSToS(block);
   records::StoreNumber(block, hundredths);
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }
 
 }  // namespace
@@ -69,28 +70,28 @@ namespace {
 extern "C" int DTSCONV_CALL DTSToD(CallBlock* block) {
   using namespace dtsconv;
   const char* text = FirstParameterText(block);
-  if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+  if (text == nullptr) return ParameterMissing;
   std::int32_t day_number;
   if (!WideFixedDateTextToDayNumber(text, day_number)) return ByteByByteDTSToD(block);
   records::StoreDate(block, day_number);
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }
 
 extern "C" int DTSCONV_CALL DTSToTS(CallBlock* block) {
   using namespace dtsconv;
   const char* text = FirstParameterText(block);
-  if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+  if (text == nullptr) return ParameterMissing;
   if (!HasWideFixedTimeString(text)) return ByteByByteDTSToTS(block);
   CopyElevenCharacterTimePart(text, records::StringBuffer(block));
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }
 
 extern "C" int DTSCONV_CALL DTSToS(CallBlock* block) {
   using namespace dtsconv;
   const char* text = FirstParameterText(block);
-  if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+  if (text == nullptr) return ParameterMissing;
   double hundredths;
   if (!ReadWideFixedHundredths(text, hundredths)) return ByteByByteDTSToS(block);
   records::StoreNumber(block, hundredths);
-  return DTSCONV_NO_ERROR;
+  return NoError;
 }

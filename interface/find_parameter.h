@@ -23,7 +23,7 @@ inline ParamEntry* FindParameter(const CallBlock* block, std::uint16_t position)
 
 // The text of the call's first parameter, or nullptr when the block address
 // is 0, it has no first parameter, or that parameter's text address is 0.
-// Entry points answer DTSCONV_PARAMETER_MISSING for nullptr and write nothing.
+// Entry points answer ParameterMissing for nullptr and write nothing.
 inline const char* FirstParameterText(const CallBlock* block) {
   // A host that passes no block, or a parameter without text, would
   // otherwise make us read through address 0 inside its process.

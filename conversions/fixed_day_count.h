@@ -140,27 +140,4 @@ constexpr std::int32_t BlockDayNumber(std::uint32_t year, std::uint32_t block,
   return 365 * static_cast<std::int32_t>(year) + kBlockDays[block] + month_day_days;
 }
 
-// ComputeDayNumber's result for a date that CheckFixedDate accepted.
-constexpr std::int32_t CountFixedDayNumber(const FixedDate& date) {
-  const std::uint32_t month_day = MonthDayIndex(date.month, date.day);
-  const std::uint32_t block = DayCountBlock(date.year, month_day);  // [0, 2500]
-  if (block == kSwitchBlock) {
-    return ComputeDayNumber(static_cast<std::int16_t>(date.year),
-                            static_cast<std::uint16_t>(date.month),
-                            static_cast<std::uint16_t>(date.day));
-  }
-  return BlockDayNumber(date.year, block, kMonthDayDays[month_day]);
-}
-
-static_assert(CountFixedDayNumber({2000, 1, 1}) == 2451544);
-static_assert(CountFixedDayNumber({1582, 10, 15}) == 2299160);
-static_assert(CountFixedDayNumber({1582, 10, 4}) == 2299159);
-static_assert(CountFixedDayNumber({1584, 3, 1}) == ComputeDayNumber(1584, 3, 1));
-static_assert(CountFixedDayNumber({1580, 2, 28}) == ComputeDayNumber(1580, 2, 28));
-static_assert(CountFixedDayNumber({0, 1, 1}) == 1721058);
-static_assert(CountFixedDayNumber({0, 2, 28}) == ComputeDayNumber(0, 2, 28));
-static_assert(CountFixedDayNumber({0, 3, 1}) == 1721117);
-static_assert(CountFixedDayNumber({1700, 3, 1}) == 2342031);
-static_assert(CountFixedDayNumber({9999, 12, 31}) == 5373483);
-
 }  // namespace dtsconv

@@ -1,6 +1,7 @@
-// fixed_day_count_test.cpp -- the integer day count of the fast path against
-// the formula in doubles and against the day counter, on every date of
-// years 0 to 9999, and the wide date reading against the byte-by-byte one.
+// fixed_day_count_test.cpp -- the day numbers of the fast path, the wide
+// reading with its integer count, against the formula in doubles and against
+// the day counter, on every date of years 0 to 9999, and the wide date
+// reading against the byte-by-byte one.
 #include "conversions/fixed_day_count.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,26 @@ std::string DateText(int year, int month, int day) {
   return text;
 }
 
+// The day number of "yyyy/mm/dd" as the fast path of DTSToD gives it: the
+// wide reading with the integer count, or, for the dates that it declines,
+// the byte-by-byte reading. `wide` says which one gave it.
+std::int32_t FastPathDayNumber(const std::string& written, bool& wide) {
+  alignas(64) char text[64] = {};  // where the wide loads may be made
+  written.copy(text, written.size());
+  std::int32_t day_number = 0;
+  wide = WideFixedDateTextToDayNumber(text, day_number);
+  if (!wide) {
+    EXPECT_TRUE(FixedDateTextToDayNumber(text, day_number)) << written;
+  }
+  return day_number;
+}
+
 // Every year 0 to 9999, month 1 to 12 and day 1 to 31, in calendar order:
 // each candidate that CheckFixedDate accepts must be the counter's next
 // date, and every date the counter reaches but February 29 must be
-// accepted; its count must be the formula's and the counter's number.
+// accepted; its number on the fast path must be the formula's and the
+// counter's, and only the dates of the switch block may leave the integer
+// count.
 TEST(FixedDayCount, AgreesWithTheFormulaAndTheCounterOnEveryAcceptedDate) {
   CountedDate next = FirstCountedDate();
   while (next.year < 0) next = NextCountedDate(next);
@@ -44,12 +61,17 @@ TEST(FixedDayCount, AgreesWithTheFormulaAndTheCounterOnEveryAcceptedDate) {
                           next.day == static_cast<int>(day);
         const FixedDateCheck check = CheckFixedDate(date);
         if (check == FixedDateCheck::kInCalendar) {
-          ASSERT_TRUE(real) << year << "-" << month << "-" << day << " is no date";
+          const std::string text =
+              DateText(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+          ASSERT_TRUE(real) << text << " is no date";
+          bool wide = false;
+          const std::int32_t fast = FastPathDayNumber(text, wide);
           const std::int32_t formula =
               ComputeDayNumber(static_cast<std::int16_t>(year), static_cast<std::uint16_t>(month),
                                static_cast<std::uint16_t>(day));
-          ASSERT_EQ(CountFixedDayNumber(date), formula) << year << "-" << month << "-" << day;
-          ASSERT_EQ(CountFixedDayNumber(date), next.number) << year << "-" << month << "-" << day;
+          ASSERT_EQ(fast, formula) << text;
+          ASSERT_EQ(fast, next.number) << text;
+          ASSERT_EQ(wide, DayCountBlock(year, MonthDayIndex(month, day)) != kSwitchBlock) << text;
           ++counted;
         } else {
           ASSERT_TRUE(!real || (month == 2 && day == 29)) << year << "-" << month << "-" << day;
@@ -60,6 +82,32 @@ TEST(FixedDayCount, AgreesWithTheFormulaAndTheCounterOnEveryAcceptedDate) {
   }
   EXPECT_EQ(next.year, 10000);      // the counter was walked through year 9999
   EXPECT_EQ(counted, 10000 * 365);  // every date but February 29
+}
+
+// The worked dates, among them the ends of the switch block, which the
+// integer count leaves to the formula.
+TEST(FixedDayCount, GivesTheWorkedDates) {
+  const struct {
+    const char* text;
+    std::int32_t day_number;
+    bool wide;
+  } cases[] = {
+      {"2000/01/01", 2451544, true},
+      {"1582/10/15", 2299160, false},
+      {"1582/10/04", 2299159, false},
+      {"1584/03/01", ComputeDayNumber(1584, 3, 1), true},
+      {"1580/02/28", ComputeDayNumber(1580, 2, 28), true},
+      {"0000/01/01", 1721058, true},
+      {"0000/02/28", ComputeDayNumber(0, 2, 28), true},
+      {"0000/03/01", 1721117, true},
+      {"1700/03/01", 2342031, true},
+      {"9999/12/31", 5373483, true},
+  };
+  for (const auto& c : cases) {
+    bool wide = false;
+    EXPECT_EQ(FastPathDayNumber(c.text, wide), c.day_number) << c.text;
+    EXPECT_EQ(wide, c.wide) << c.text;
+  }
 }
 
 // The wide reading and the integer count give what the byte-by-byte

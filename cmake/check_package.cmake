@@ -7,12 +7,9 @@
 # written. The binaries hold no debug information; unpacked together, each
 # finds its debug file by the name and checksum in its .gnu_debuglink.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK} RESULT_VARIABLE status
-                OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpack failed:\n${output}")
-endif()
+dts_run_step("cpack" ${CPACK} --config ${CONFIG} -B ${WORK})
 
 set(package
   ${NAME}/CHANGELOG.md=${SOURCE}/CHANGELOG.md

@@ -12,10 +12,20 @@ add_test(NAME c_host COMMAND c_host)
 
 dts_add_test(calendar_date_test calendar_date_test.cpp)
 
-add_test(NAME host_tool
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host_tool_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                 $<TARGET_FILE:dtshost>)
-set_tests_properties(host_tool PROPERTIES ENVIRONMENT DTS_VERSION=${PROJECT_VERSION} TIMEOUT 300)
+# dtshost driven as a user would: each case of the script is a test of its
+# own, dtshost.CASE, named for what it checks; the cases are the script's
+# "case_NAME() {" lines.
+set(host_tool_script ${CMAKE_CURRENT_SOURCE_DIR}/host_tool_test.sh)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${host_tool_script})
+file(STRINGS ${host_tool_script} host_tool_cases REGEX "^case_[a-z0-9_]+\\(\\) {$")
+list(TRANSFORM host_tool_cases REPLACE "^case_([a-z0-9_]+).*" "\\1")
+foreach(case IN LISTS host_tool_cases)
+  add_test(NAME dtshost.${case}
+           COMMAND bash ${host_tool_script} ${case} ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:dtshost>)
+  set_tests_properties(dtshost.${case} PROPERTIES ENVIRONMENT DTS_VERSION=${PROJECT_VERSION}
+                                                  TIMEOUT 300)
+endforeach()
 
 if(WIN32)
   dts_add_test(version_resource_test version_resource_test.cpp)

@@ -52,6 +52,7 @@ elsewhere=(
   "scripts/fuzz.sh 12|scripts/test.sh"
   "scripts/tidy.sh|scripts/test.sh"
   "cpack --preset win32|scripts/test.sh"
+  "cmake --preset win32 && cmake --build --preset win32 && ctest --preset win32|scripts/test.sh|presets=(win32 "
   "scripts/fuzz.sh -p 900|long"
   "scripts/coverage.sh|long"
   "scripts/coverage.sh --fuzz|long"

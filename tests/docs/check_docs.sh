@@ -24,7 +24,9 @@
 #             table `elsewhere` below, with the file that runs it; or, with
 #             <!-- run: source -->, the block runs in the copy of the
 #             source folder and must exit 0.
-# Any other language, or a block without one, is an error.
+# Any other language, or a block without one, is an error. Outside the
+# blocks, each path of the tree in backquotes and each relative link must
+# name a file that exists.
 set -u
 checkout_only=0
 if [ "${1-}" = --checkout ]; then
@@ -226,6 +228,24 @@ for meta in "$blocks"/*.meta; do
       done <"$body" ;;
     *) fail "$where: a block of language '$lang': say how it is checked (c, cmake, console, sh)" ;;
   esac
+done
+
+# Outside the blocks: each file of the tree that the text names in
+# backquotes, and each relative link, must exist, so that a page does not
+# point to a file that moved or went away.
+for doc in "$source_dir"/README.md "$source_dir"/docs/*.md "$source_dir"/CHANGELOG.md; do
+  [ "$checkout_only" -eq 0 ] || break
+  awk '/^```/ { inside = !inside; next } !inside' "$doc" >"$work/prose"
+  {
+    grep -oE '`(include|interface|conversions|host|tests|testing|bench|fuzz|cmake|scripts|docs|\.ci)/[A-Za-z0-9_./-]*`' "$work/prose" |
+      tr -d '`' | sed 's|^|/|'
+    grep -oE '\]\([^):#]+(#[^)]*)?\)' "$work/prose" | sed -E 's/^\]\(//; s/[#)].*$//' |
+      sed "s|^|${doc%/*}/|; s|^$source_dir||"
+  } | sort -u >"$work/named"
+  while IFS= read -r path; do
+    checked=$((checked + 1))
+    [ -e "$source_dir$path" ] || fail "${doc#"$source_dir"/} names ${path#/}, which does not exist"
+  done <"$work/named"
 done
 
 if [ "$failures" -ne 0 ]; then

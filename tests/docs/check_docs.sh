@@ -38,6 +38,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 checked=0
+shown=("")
 
 fail() {
   printf 'FAILED: %s\n' "$1"
@@ -52,7 +53,6 @@ fail() {
 elsewhere=(
   "scripts/test.sh|.ci/run"
   "scripts/fuzz.sh 12|scripts/test.sh"
-  "scripts/tidy.sh|scripts/test.sh"
   "cpack --preset win32|scripts/test.sh"
   "cmake --preset win32 && cmake --build --preset win32 && ctest --preset win32|scripts/test.sh|presets=(win32 "
   "scripts/fuzz.sh -p 900|long"
@@ -211,6 +211,7 @@ for meta in "$blocks"/*.meta; do
         runner="" witness=""
         for entry in "${elsewhere[@]}"; do
           if [ "${entry%%|*}" = "$command" ]; then
+            shown+=("$command")
             runner=${entry#*|}
             witness=${runner#*|}
             runner=${runner%%|*}
@@ -228,6 +229,13 @@ for meta in "$blocks"/*.meta; do
       done <"$body" ;;
     *) fail "$where: a block of language '$lang': say how it is checked (c, cmake, console, sh)" ;;
   esac
+done
+
+# An entry of `elsewhere` that no page shows any more goes too.
+for entry in "${elsewhere[@]}"; do
+  [ "$checkout_only" -eq 0 ] || break
+  printf '%s\n' "${shown[@]}" | grep -qxF -- "${entry%%|*}" ||
+    fail "check_docs.sh names \`${entry%%|*}\`, which no page shows"
 done
 
 # Outside the blocks: each file of the tree that the text names in

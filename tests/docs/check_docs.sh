@@ -15,7 +15,7 @@
 #             By default the commands run in the package's folder,
 #             installed as C:\dtsconv in the wine prefix, with host.c from
 #             tests/consumer/ beside it; `dtshost` is its bin\dtshost.exe
-#             and `wine` is wine with WINEDEBUG=-all in that prefix.
+#             and `wine` is WINE_RUN with that prefix (no wine diagnostics).
 #             <!-- in: source --> runs them in a copy of the source folder
 #             (links) whose build/win32 is BUILT. <!-- in: checkout --> runs
 #             them in SOURCE itself; only --checkout runs those (the
@@ -46,8 +46,8 @@ fail() {
 }
 
 # Commands shown that this test does not run, and why: "COMMAND|FILE"
-# means FILE runs COMMAND and holds its text; "COMMAND|FILE|TEXT" that the
-# command reads what FILE writes, where FILE holds TEXT; "COMMAND|long" a run
+# means FILE runs COMMAND and holds its text; "COMMAND|FILE|TEXT" that FILE
+# runs it, or writes what it reads, where FILE holds TEXT; "COMMAND|long" a run
 # of minutes to hours (the benchmarks, coverage, the long fuzz run), which no
 # test run can afford: its script must exist.
 elsewhere=(

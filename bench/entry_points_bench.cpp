@@ -12,10 +12,10 @@
 #include <map>
 #include <string>
 
-#include "bench/reference.h"
-#include "bench/texts.h"
-#include "host/host_call.h"
-#include "host/loaded_library.h"
+#include "host_call.h"
+#include "loaded_library.h"
+#include "reference.h"
+#include "texts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/texts.h"
+#include "texts.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,12 +1,12 @@
 // reference.cpp -- sscanf, atoi and sprintf versions of the three conversions.
-#include "bench/reference.h"
+#include "reference.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "conversions/day_number.h"
-#include "host/host_call.h"
+#include "day_number.h"
+#include "host_call.h"
 
 namespace reference {
 

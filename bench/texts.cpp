@@ -1,5 +1,5 @@
 // texts.cpp -- the benchmark's texts, from a fixed-seed generator.
-#include "bench/texts.h"
+#include "texts.h"
 
 #include <cstdint>
 #include <cstdio>

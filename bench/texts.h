@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_call.h"
+#include "host_call.h"
 
 namespace bench {
 

@@ -1,8 +1,8 @@
 // date_conversion.cpp -- DTSToDate without the records: the scanner's path.
-#include "conversions/date_conversion.h"
+#include "date_conversion.h"
 
-#include "conversions/decimal.h"
-#include "conversions/scan_pattern.h"
+#include "decimal.h"
+#include "scan_pattern.h"
 
 namespace dtsconv {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "conversions/day_number.h"
-#include "conversions/fixed_layout.h"
+#include "day_number.h"
+#include "fixed_layout.h"
 
 namespace dtsconv {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "conversions/character_classes.h"
+#include "character_classes.h"
 
 namespace dtsconv {
 

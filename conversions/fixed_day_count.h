@@ -27,9 +27,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversions/date_conversion.h"
-#include "conversions/day_number.h"
-#include "conversions/fixed_layout.h"
+#include "date_conversion.h"
+#include "day_number.h"
+#include "fixed_layout.h"
 
 namespace dtsconv {
 

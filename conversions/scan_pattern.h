@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "conversions/character_classes.h"
+#include "character_classes.h"
 
 namespace dtsconv {
 

@@ -1,9 +1,9 @@
 // time_conversions.cpp -- DTSToTimeString and DTSToSeconds without the records:
 // the general paths, for any text.
-#include "conversions/time_conversions.h"
+#include "time_conversions.h"
 
-#include "conversions/decimal.h"
-#include "conversions/scan_pattern.h"
+#include "decimal.h"
+#include "scan_pattern.h"
 
 namespace dtsconv {
 

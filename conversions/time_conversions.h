@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "conversions/fixed_layout.h"
+#include "fixed_layout.h"
 
 namespace dtsconv {
 

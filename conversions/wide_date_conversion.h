@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "conversions/date_conversion.h"
-#include "conversions/fixed_day_count.h"
-#include "conversions/wide_fixed_layout.h"
+#include "date_conversion.h"
+#include "fixed_day_count.h"
+#include "wide_fixed_layout.h"
 
 namespace dtsconv {
 

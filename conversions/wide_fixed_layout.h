@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversions/fixed_layout.h"
-#include "conversions/page_safe_load.h"
+#include "fixed_layout.h"
+#include "page_safe_load.h"
 
 namespace dtsconv {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "conversions/day_number.h"
-#include "fuzz/fuzz_text.h"
-#include "testing/day_table.h"
+#include "day_number.h"
+#include "day_table.h"
+#include "fuzz_text.h"
 
 namespace {
 

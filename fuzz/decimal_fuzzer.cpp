@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "conversions/decimal.h"
-#include "fuzz/fuzz_text.h"
+#include "decimal.h"
+#include "fuzz_text.h"
 
 namespace {
 

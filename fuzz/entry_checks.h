@@ -15,9 +15,9 @@
 #include <string>
 
 #include "dtsconv.h"
-#include "fuzz/fuzz_text.h"
-#include "fuzz/reference.h"
-#include "host/host_call.h"
+#include "fuzz_text.h"
+#include "host_call.h"
+#include "reference.h"
 
 inline constexpr std::size_t kCallBlockBytes = DTSCONV_CALLBLOCK_MIN_SIZE;
 inline constexpr std::size_t kParamEntryBytes = DTSCONV_PARAMENTRY_MIN_SIZE;

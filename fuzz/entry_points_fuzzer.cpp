@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz/entry_checks.h"
-#include "fuzz/fuzz_text.h"
+#include "entry_checks.h"
+#include "fuzz_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   DayTable();  // filled once, before the first input is timed

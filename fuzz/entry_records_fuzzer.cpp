@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fuzz/entry_checks.h"
-#include "fuzz/fuzz_text.h"
+#include "entry_checks.h"
+#include "fuzz_text.h"
 
 namespace {
 

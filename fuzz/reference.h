@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "day_table.h"
 #include "dtsconv.h"
-#include "testing/day_table.h"
 
 inline constexpr std::size_t kReferenceTimeStart = DTSCONV_TIME_PART_START;
 inline constexpr std::size_t kStringBytes = DTSCONV_STRING_BUFFER_SIZE;  // NUL included

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "conversions/scan_pattern.h"
-#include "fuzz/fuzz_text.h"
+#include "fuzz_text.h"
+#include "scan_pattern.h"
 
 namespace {
 

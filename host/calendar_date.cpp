@@ -1,5 +1,5 @@
 // calendar_date.cpp -- from a day number back to year, month and day.
-#include "host/calendar_date.h"
+#include "calendar_date.h"
 
 #include <algorithm>
 #include <charconv>

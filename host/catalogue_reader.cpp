@@ -1,5 +1,5 @@
 // catalogue_reader.cpp -- walk the definitions table and the two text lists.
-#include "host/catalogue_reader.h"
+#include "catalogue_reader.h"
 
 #include <cstring>
 

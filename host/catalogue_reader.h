@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_call.h"
-#include "host/loaded_library.h"
+#include "host_call.h"
+#include "loaded_library.h"
 
 namespace host {
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_reader.h"
 #include "dtsconv_version.h"
-#include "host/catalogue_reader.h"
-#include "host/input_lines.h"
-#include "host/loaded_library.h"
-#include "host/output_stream.h"
-#include "host/result_table.h"
-#include "host/row_evaluator.h"
-#include "host/tool_options.h"
+#include "input_lines.h"
+#include "loaded_library.h"
+#include "output_stream.h"
+#include "result_table.h"
+#include "row_evaluator.h"
+#include "tool_options.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // host_call.cpp -- one host call, from laid-out records to the shown result.
-#include "host/host_call.h"
+#include "host_call.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // input_lines.cpp -- read lines of any length in blocks, and check them before a call.
-#include "host/input_lines.h"
+#include "input_lines.h"
 
 #include <algorithm>
 #include <cerrno>

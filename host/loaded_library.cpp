@@ -1,5 +1,5 @@
 // loaded_library.cpp -- LoadLibrary on Windows, dlopen elsewhere, by full path.
-#include "host/loaded_library.h"
+#include "loaded_library.h"
 
 #include <vector>
 

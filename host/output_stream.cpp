@@ -1,5 +1,5 @@
 // output_stream.cpp -- large checked writes to a file descriptor.
-#include "host/output_stream.h"
+#include "output_stream.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // result_table.cpp -- write a table for a person or for a spreadsheet.
-#include "host/result_table.h"
+#include "result_table.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/output_stream.h"
+#include "output_stream.h"
 
 namespace host {
 

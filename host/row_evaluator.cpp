@@ -1,5 +1,5 @@
 // row_evaluator.cpp -- call each chosen function and show its result.
-#include "host/row_evaluator.h"
+#include "row_evaluator.h"
 
 #include <algorithm>
 

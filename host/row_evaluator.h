@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/calendar_date.h"
-#include "host/catalogue_reader.h"
-#include "host/host_call.h"
-#include "host/input_lines.h"
-#include "host/loaded_library.h"
-#include "host/result_table.h"
+#include "calendar_date.h"
+#include "catalogue_reader.h"
+#include "host_call.h"
+#include "input_lines.h"
+#include "loaded_library.h"
+#include "result_table.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // tool_options.cpp -- parse the command line of dtshost with getopt_long.
-#include "host/tool_options.h"
+#include "tool_options.h"
 
 #include <getopt.h>
 

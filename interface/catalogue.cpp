@@ -2,13 +2,13 @@
 //
 // Everything here is constant, built into read-only data, and valid from
 // load to unload; the host may hold these addresses for as long as it likes.
-#include "interface/catalogue.h"
+#include "catalogue.h"
 
 #include <cstddef>
 
 #include "dtsconv.h"
-#include "interface/records.h"
-#include "interface/status.h"
+#include "records.h"
+#include "status.h"
 
 namespace dtsconv {
 namespace {

@@ -7,15 +7,15 @@
 // sibling call), so that the common path calls nothing. That one reads a
 // well-formed text byte by byte, and leaves the rest to the general path,
 // a third one, through the scanner.
-#include "conversions/date_conversion.h"
-#include "conversions/time_conversions.h"
-#include "conversions/wide_date_conversion.h"
-#include "conversions/wide_fixed_layout.h"
+#include "date_conversion.h"
+#include "time_conversions.h"
+#include "wide_date_conversion.h"
+#include "wide_fixed_layout.h"
+// From include/ and interface/; the headers above are the conversions'.
 #include "dtsconv.h"
-#include "interface/find_parameter.h"
-#include "interface/records.h"
-#include "interface/status.h"
-
+#include "find_parameter.h"
+#include "records.h"
+#include "status.h"
 namespace dtsconv {
 
 static_assert(kTimePartStart == DTSCONV_TIME_PART_START);

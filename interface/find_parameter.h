@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "interface/records.h"
+#include "records.h"
 
 namespace dtsconv {
 

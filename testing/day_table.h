@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "testing/day_counter.h"
+#include "day_counter.h"
 
 inline constexpr int kFirstTableYear = -4713;
 inline constexpr int kLastTableYear = 32767;

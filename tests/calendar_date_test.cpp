@@ -2,11 +2,11 @@
 //
 // Checked against the day-counting oracle, which walks the calendar one day
 // at a time and shares no code with the inverse under test.
-#include "host/calendar_date.h"
+#include "calendar_date.h"
 
 #include <gtest/gtest.h>
 
-#include "testing/day_counter.h"
+#include "day_counter.h"
 
 namespace {
 

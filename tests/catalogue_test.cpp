@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/catalogue_reader.h"
-#include "tests/library.h"
+#include "catalogue_reader.h"
+#include "library.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -16,9 +16,9 @@
 #include <windows.h>
 #endif
 
-#include "host/catalogue_reader.h"
-#include "testing/sample_texts.h"
-#include "tests/library.h"
+#include "catalogue_reader.h"
+#include "library.h"
+#include "sample_texts.h"
 
 namespace {
 

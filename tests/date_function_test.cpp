@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "testing/day_counter.h"
-#include "tests/library.h"
+#include "day_counter.h"
+#include "library.h"
 
 namespace {
 

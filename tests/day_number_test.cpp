@@ -1,9 +1,9 @@
 // day_number_test.cpp -- DateToDayNumber against the day counter, for every candidate date.
-#include "conversions/day_number.h"
+#include "day_number.h"
 
 #include <gtest/gtest.h>
 
-#include "testing/day_counter.h"
+#include "day_counter.h"
 
 namespace {
 

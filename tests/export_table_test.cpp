@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/library.h"
+#include "library.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "conversions/date_conversion.h"
-#include "conversions/time_conversions.h"
-#include "conversions/wide_date_conversion.h"
-#include "conversions/wide_fixed_layout.h"
-#include "tests/library.h"
+#include "date_conversion.h"
+#include "library.h"
+#include "time_conversions.h"
+#include "wide_date_conversion.h"
+#include "wide_fixed_layout.h"
 
 namespace {
 

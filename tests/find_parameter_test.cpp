@@ -1,10 +1,10 @@
 // find_parameter_test.cpp -- walking the host's parameter list.
-#include "interface/find_parameter.h"
+#include "find_parameter.h"
 
 #include <gtest/gtest.h>
 
 #include "dtsconv.h"
-#include "host/host_call.h"
+#include "host_call.h"
 
 namespace {
 

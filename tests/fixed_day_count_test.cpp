@@ -2,15 +2,15 @@
 // reading with its integer count, against the formula in doubles and against
 // the day counter, on every date of years 0 to 9999, and the wide date
 // reading against the byte-by-byte one.
-#include "conversions/fixed_day_count.h"
+#include "fixed_day_count.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "conversions/date_conversion.h"
-#include "conversions/wide_date_conversion.h"
-#include "testing/day_counter.h"
+#include "date_conversion.h"
+#include "day_counter.h"
+#include "wide_date_conversion.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "conversions/date_conversion.h"
-#include "conversions/time_conversions.h"
-#include "testing/guarded_page.h"
-#include "tests/library.h"
+#include "date_conversion.h"
+#include "guarded_page.h"
+#include "library.h"
+#include "time_conversions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "conversions/time_conversions.h"
+#include "time_conversions.h"
 
 namespace {
 

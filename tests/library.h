@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host_call.h"
-#include "host/loaded_library.h"
+#include "host_call.h"
+#include "loaded_library.h"
 
 // The library beside the test program; the test fails if it cannot be loaded.
 inline const host::LoadedLibrary& Library() {

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "testing/guarded_page.h"
-#include "tests/library.h"
+#include "guarded_page.h"
+#include "library.h"
 
 namespace {
 

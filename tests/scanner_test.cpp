@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "conversions/decimal.h"
-#include "conversions/scan_pattern.h"
+#include "decimal.h"
+#include "scan_pattern.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // stack_balance_test.cpp -- every export removes its own arguments from the stack.
-#include "testing/stack_balance.h"
+#include "stack_balance.h"
 
 #include <cstring>
 
-#include "tests/library.h"
+#include "library.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/sample_texts.h"
-#include "tests/library.h"
+#include "library.h"
+#include "sample_texts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/library.h"
+#include "library.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/library.h"
+#include "library.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "conversions/date_conversion.h"
-#include "conversions/day_number.h"
-#include "conversions/time_conversions.h"
+#include "date_conversion.h"
+#include "day_number.h"
 #include "dtsconv.h"
-#include "testing/sample_texts.h"
+#include "sample_texts.h"
+#include "time_conversions.h"
 
 namespace {
 

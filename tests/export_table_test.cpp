@@ -1,5 +1,7 @@
-// export_table_test.cpp -- the library exports exactly the twelve names, in order.
+// export_table_test.cpp -- the library exports exactly the twelve names, each
+// with its fixed ordinal.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library.h"
@@ -10,32 +12,36 @@
 
 namespace {
 
-// Ascending byte order of the names, which is also the order of the ordinals.
-const std::vector<std::string> kExports = {
-    "DTSToD",
-    "DTSToS",
-    "DTSToTS",
-    "UFEndJob",
-    "UFErrorRecovery",
-    "UFGetFunctionDefStrings",
-    "UFGetFunctionExamples",
-    "UFGetFunctionTemplates",
-    "UFGetVersion",
-    "UFInitialize",
-    "UFStartJob",
-    "UFTerminate",
+// Each export and the ordinal it shipped with, written here as released, not
+// derived from the names: an ordinal never changes, and a new export takes
+// the next one, wherever its name sorts.
+const std::vector<std::pair<std::string, unsigned>> kExports = {
+    {"DTSToD", 1},
+    {"DTSToS", 2},
+    {"DTSToTS", 3},
+    {"UFEndJob", 4},
+    {"UFErrorRecovery", 5},
+    {"UFGetFunctionDefStrings", 6},
+    {"UFGetFunctionExamples", 7},
+    {"UFGetFunctionTemplates", 8},
+    {"UFGetVersion", 9},
+    {"UFInitialize", 10},
+    {"UFStartJob", 11},
+    {"UFTerminate", 12},
 };
 
 TEST(ExportTable, EveryNameResolves) {
-  for (const std::string& name : kExports) EXPECT_NE(Library().Find(name.c_str()), nullptr) << name;
+  for (const auto& [name, ordinal] : kExports)
+    EXPECT_NE(Library().Find(name.c_str()), nullptr) << name;
   // No decorated twin: the host finds each export under its plain name only.
   EXPECT_EQ(Library().Find("DTSToD@4"), nullptr);
   EXPECT_EQ(Library().Find("_DTSToD@4"), nullptr);
 }
 
 #if defined(_WIN32)
-// Read the export directory of the loaded module itself.
-TEST(ExportTable, TheModuleExportsTheTwelveNamesWithOrdinalsOneToTwelve) {
+// Read the export directory of the loaded module itself: each name of the
+// table, and no other, under its ordinal.
+TEST(ExportTable, TheModuleExportsEachNameUnderItsFixedOrdinal) {
   ASSERT_TRUE(Library().ok());
   const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA("dtsconv.dll"));
   ASSERT_NE(base, nullptr);
@@ -51,11 +57,14 @@ TEST(ExportTable, TheModuleExportsTheTwelveNamesWithOrdinalsOneToTwelve) {
   ASSERT_EQ(directory->NumberOfNames, kExports.size());
   const auto* names = reinterpret_cast<const DWORD*>(base + directory->AddressOfNames);
   const auto* ordinals = reinterpret_cast<const WORD*>(base + directory->AddressOfNameOrdinals);
-  for (std::size_t i = 0; i < kExports.size(); ++i) {
-    EXPECT_EQ(reinterpret_cast<const char*>(base + names[i]), kExports[i]);
-    const unsigned ordinal = directory->Base + ordinals[i];
-    EXPECT_EQ(ordinal, i + 1) << kExports[i];
-    EXPECT_EQ(Library().FindOrdinal(ordinal), Library().Find(kExports[i].c_str())) << kExports[i];
+  for (const auto& [name, ordinal] : kExports) {
+    std::size_t found = 0;
+    while (found < directory->NumberOfNames &&
+           reinterpret_cast<const char*>(base + names[found]) != name)
+      ++found;
+    ASSERT_LT(found, directory->NumberOfNames) << name << " is not in the export directory";
+    EXPECT_EQ(directory->Base + ordinals[found], ordinal) << name;
+    EXPECT_EQ(Library().FindOrdinal(ordinal), Library().Find(name.c_str())) << name;
   }
 }
 #endif

@@ -35,7 +35,7 @@ constexpr std::int32_t ComputeDayNumber(std::int16_t year, std::uint16_t month, 
   std::int32_t correction = 0;
   if (calendar_key >= 15821015.0) {
     const auto centuries = static_cast<std::int32_t>(shifted_year * 0.01);  // [15, 327]
-    correction = centuries / 4 - centuries + 2;                             // [-243, -10]
+    correction = centuries / 4 - centuries + 2;                             // [-244, -10]
   }
   const auto month_term = static_cast<std::int32_t>((shifted_month + 1) * 30.6001);  // [122, 459]
   const auto year_term = static_cast<std::int32_t>(shifted_year * 365.25);           // toward zero

@@ -10,11 +10,11 @@
 
 namespace dtsconv {
 
-// The same day number as FixedDateTextToDayNumber, into `day_number`; false
-// when the text needs the byte-by-byte path (near the end of a page, not
-// well formed, or a month or day whose tens digit no calendar has) or the
-// general one (February 29, which alone needs the leap rule, and the dates
-// of shifted years 1580 to 1583).
+// The same day number as FixedDateTextToDayNumber, into `day_number`; false sends the caller
+// to the byte-by-byte path: near the end of a page, not well formed, a month or day whose tens
+// digit no calendar has, February 29 (which alone needs the leap rule), and the dates of shifted
+// years 1580 to 1583 (which that path counts with the formula). Of these, only February 29 and
+// the texts not well formed go on from there to the scanner.
 inline bool WideFixedDateTextToDayNumber(const char* text, std::int32_t& day_number) {
   if (!HasWideFixedDate(text)) return false;
   const WideDateFields fields = ReadWideDateFields(text);

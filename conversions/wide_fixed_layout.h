@@ -141,9 +141,9 @@ inline WideDateFields ReadWideDateFields(const char* text) {
 // NUL, then the time part "dd:dd:dd.dd".
 inline constexpr LaneClasses kTimeTailLanes = MakeLaneClasses("*****dd:dd:dd.dd");
 
-// Of bytes 6 to 21: 4 to 7 (h1 h2 :) make 60 h, 8 to 11 (m1 m2 : s1) 60 m +
-// 10 s1, 12 to 15 (s2 . c1 c2) 100 s2 + c; hundredths are then
-// 6000 x the first + 100 x the second + the third.
+// Of bytes 6 to 21: 4 to 7 (the byte before the time part, h1 h2 :) make
+// 60 h, 8 to 11 (m1 m2 : s1) 60 m + 10 s1, 12 to 15 (s2 . c1 c2) 100 s2 + c;
+// hundredths are then 6000 x the first + 100 x the second + the third.
 inline constexpr FourByteWeights kTimeWeights =
     SplitWeights({0, 0, 0, 0, 0, 600, 60, 0, 600, 60, 0, 10, 100, 0, 10, 1});
 

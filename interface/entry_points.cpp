@@ -5,8 +5,8 @@
 // page-safe 16-byte loads, and leaves every other text to the byte-by-byte
 // path: a second entry point of the same shape, reached by a jump (a
 // sibling call), so that the common path calls nothing. That one reads a
-// well-formed text byte by byte, and leaves the rest to the general path,
-// a third one, through the scanner.
+// well-formed text byte by byte, and leaves the rest to the general path, a third one: the
+// scanner for DTSToD and DTSToS, and for DTSToTS a copy of the time part up to its NUL.
 #include "date_conversion.h"
 #include "time_conversions.h"
 #include "wide_date_conversion.h"
@@ -22,8 +22,8 @@ static_assert(kTimePartStart == DTSCONV_TIME_PART_START);
 
 namespace {
 
-// The general paths: any text, through the scanner. Only reached with a
-// block whose first parameter has a text.
+// The general paths, for any text: the scanner, and for DTSToTS a copy up to the NUL. Only
+// reached with a block whose first parameter has a text.
 [[gnu::noinline]] int DTSCONV_CALL ScannedDTSToD(CallBlock* block) {
   records::StoreDate(block, ScannedDateToDayNumber(FirstParameterText(block)));
   return NoError;

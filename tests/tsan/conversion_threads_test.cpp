@@ -2,9 +2,11 @@
 //
 // Built as native x86-64 code under ThreadSanitizer, which reports any access
 // that two threads make to the same memory without order between them. Each
-// thread runs every path that the entry points take on every sample text,
-// the by-position readers and the scanner's paths alike, many times into its
-// own buffers, and compares each result with the sample's expected one.
+// thread runs every path that the entry points take on every sample text
+// (the SSE2 readers, the byte-by-byte ones and the general paths alike, each
+// on the texts it accepts) many times into its own buffers, and compares
+// each result with the sample's expected one. The texts lie where the SSE2
+// loads may be made, as copies shared by every thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +22,8 @@
 #include "dtsconv.h"
 #include "sample_texts.h"
 #include "time_conversions.h"
+#include "wide_date_conversion.h"
+#include "wide_fixed_layout.h"
 
 namespace {
 
@@ -42,36 +46,74 @@ std::uint16_t DayOf(std::size_t i) {
   return static_cast<std::uint16_t>(i * 3 % 33);
 }
 
+// Each sample text at the start of its own 64 bytes, far from a page's end,
+// the bytes after its NUL not zero, so that the SSE2 loads are made on it.
+struct PlacedTexts {
+  alignas(64) char texts[kCount][64];
+  PlacedTexts() {
+    for (std::size_t i = 0; i < kCount; ++i) {
+      std::memset(texts[i], '7', sizeof texts[i]);
+      std::memcpy(texts[i], kSampleTexts[i].text, std::strlen(kSampleTexts[i].text) + 1);
+    }
+  }
+};
+
+// Which of the readers that decline some texts took sample i.
+struct Taken {
+  bool wide_date, wide_time, wide_string;
+  bool fixed_date, fixed_time, fixed_string;
+};
+
 // Whether every path gives sample i's results; `direct` is what
 // DateToDayNumber gave for sample i's arguments before any thread started.
-bool AllPathsAgree(std::size_t i, std::int32_t direct, char* buffer) {
+bool AllPathsAgree(const char* text, std::size_t i, std::int32_t direct, char* buffer,
+                   Taken& taken) {
   const SampleText& sample = kSampleTexts[i];
-  bool agree = ScannedDateToDayNumber(sample.text) == sample.day_number &&
-               ScannedTimeToHundredths(sample.text) == sample.hundredths &&
+  bool agree = ScannedDateToDayNumber(text) == sample.day_number &&
+               ScannedTimeToHundredths(text) == sample.hundredths &&
                DateToDayNumber(YearOf(i), MonthOf(i), DayOf(i)) == direct;
   std::int32_t day_number = 0;
-  if (FixedDateTextToDayNumber(sample.text, day_number)) {
-    agree = agree && day_number == sample.day_number;
-  }
+  taken.wide_date = WideFixedDateTextToDayNumber(text, day_number);
+  if (taken.wide_date) agree = agree && day_number == sample.day_number;
+  taken.fixed_date = FixedDateTextToDayNumber(text, day_number);
+  if (taken.fixed_date) agree = agree && day_number == sample.day_number;
   double hundredths = 0;
-  if (FixedTimeTextToHundredths(sample.text, hundredths)) {
-    agree = agree && hundredths == sample.hundredths;
-  }
-  CopyTimeString(sample.text, buffer, kBufferSize);
+  taken.wide_time = ReadWideFixedHundredths(text, hundredths);
+  if (taken.wide_time) agree = agree && hundredths == sample.hundredths;
+  taken.fixed_time = FixedTimeTextToHundredths(text, hundredths);
+  if (taken.fixed_time) agree = agree && hundredths == sample.hundredths;
+  CopyTimeString(text, buffer, kBufferSize);
   agree = agree && std::strcmp(buffer, sample.time_string) == 0;
-  if (CopyFixedTimeString(sample.text, buffer)) {
+  taken.wide_string = HasWideFixedTimeString(text);
+  if (taken.wide_string) {
+    std::memset(buffer, 0, kBufferSize);
+    CopyElevenCharacterTimePart(text, buffer);
     agree = agree && std::strcmp(buffer, sample.time_string) == 0;
   }
+  taken.fixed_string = CopyFixedTimeString(text, buffer);
+  if (taken.fixed_string) agree = agree && std::strcmp(buffer, sample.time_string) == 0;
   return agree;
 }
 
 TEST(ConversionThreads, EightThreadsConvertAtOnce) {
+  static const PlacedTexts placed;
   std::vector<std::int32_t> direct;
   char buffer[kBufferSize];
+  Taken any{};  // each reader took at least one sample
   for (std::size_t i = 0; i < kCount; ++i) {
     direct.push_back(DateToDayNumber(YearOf(i), MonthOf(i), DayOf(i)));
-    ASSERT_TRUE(AllPathsAgree(i, direct[i], buffer)) << kSampleTexts[i].text;
+    Taken taken{};
+    ASSERT_TRUE(AllPathsAgree(placed.texts[i], i, direct[i], buffer, taken))
+        << kSampleTexts[i].text;
+    any.wide_date |= taken.wide_date;
+    any.wide_time |= taken.wide_time;
+    any.wide_string |= taken.wide_string;
+    any.fixed_date |= taken.fixed_date;
+    any.fixed_time |= taken.fixed_time;
+    any.fixed_string |= taken.fixed_string;
   }
+  EXPECT_TRUE(any.wide_date && any.wide_time && any.wide_string);
+  EXPECT_TRUE(any.fixed_date && any.fixed_time && any.fixed_string);
 
   std::atomic<int> waiting{kThreads};
   std::atomic<long> wrong{0};
@@ -80,13 +122,14 @@ TEST(ConversionThreads, EightThreadsConvertAtOnce) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       char own[kBufferSize];
+      Taken taken{};
       // Start together, so that the calls overlap from the first round on.
       --waiting;
       while (waiting.load() > 0) std::this_thread::yield();
       long mine = 0;
       for (int round = 0; round < kRounds; ++round) {
         const std::size_t i = static_cast<std::size_t>(round + t) % kCount;
-        mine += !AllPathsAgree(i, direct[i], own);
+        mine += !AllPathsAgree(placed.texts[i], i, direct[i], own, taken);
       }
       wrong += mine;
       calls += kRounds;

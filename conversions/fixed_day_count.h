@@ -19,8 +19,8 @@
 // are multiples of 4, and block 0 is shifted year -1 alone (January and
 // February of year 0). The one block in which the correction starts,
 // shifted years 1580 to 1583 around 1582-10-15, keeps the formula in
-// doubles. The tests compare the count with the formula and the day counter
-// on every date CheckFixedDate accepts.
+// doubles. The tests compare the count with the day counter on every
+// candidate date; the worked dates at the end of this file pin it here.
 #pragma once
 
 #include <array>
@@ -53,7 +53,7 @@ inline constexpr std::array<std::int32_t, 13> kMonthDays = [] {
     // Year 0 shifts to 0 from March on, and year 1 to 0 in January and February.
     const auto year = static_cast<std::int16_t>(YearShift(month));
     days[month] = ComputeDayNumber(year, static_cast<std::uint16_t>(month), 1) - 1 -
-                  static_cast<std::int32_t>(YearShift(month)) * 365;
+                  static_cast<std::int32_t>(YearShift(month)) * 365;  // [1721057, 1721391]
   }
   return days;
 }();
@@ -81,7 +81,7 @@ inline constexpr std::array<std::int32_t, kMonthDayCount> kMonthDayDays = [] {
       std::int32_t& entry = days[MonthDayIndex(month, day)];
       switch (CheckFixedDate({2001, month, day})) {  // the year is not read
         case FixedDateCheck::kInCalendar:
-          entry = kMonthDays[month] + static_cast<std::int32_t>(day);
+          entry = kMonthDays[month] + static_cast<std::int32_t>(day);  // [1721058, 1721422]
           break;
         case FixedDateCheck::kNotInCalendar:
           entry = kNoSuchDay;
@@ -122,22 +122,72 @@ inline constexpr std::uint32_t kSwitchBlock = DayCountBlock(1582, MonthDayIndex(
 // block's entry is not read.
 inline constexpr std::array<std::int32_t, kBlockCount> kBlockDays = [] {
   std::array<std::int32_t, kBlockCount> days{};
-  days[0] = ComputeDayNumber(0, 1, 1) - kMonthDays[1] - 1;
+  days[0] = ComputeDayNumber(0, 1, 1) - kMonthDays[1] - 1;  // 0
   for (std::uint32_t block = 1; block < kBlockCount; ++block) {
     const std::uint32_t year = 4 * (block - 1);
     days[block] = ComputeDayNumber(static_cast<std::int16_t>(year), 3, 1) - kMonthDays[3] - 1 -
-                  365 * static_cast<std::int32_t>(year);
+                  365 * static_cast<std::int32_t>(year);  // [0, 2426]
   }
   return days;
 }();
 
 #pragma GCC visibility pop
 
-// The count of a date outside the switch block, from its year, its block
-// and its kMonthDayDays entry.
+// The count of a date outside the switch block: 365 x year [0, 3649635] + its block's entry
+// [0, 2426] + its kMonthDayDays entry [1721058, 1721422], in [1721058, 5373483].
 constexpr std::int32_t BlockDayNumber(std::uint32_t year, std::uint32_t block,
                                       std::int32_t month_day_days) {
   return 365 * static_cast<std::int32_t>(year) + kBlockDays[block] + month_day_days;
 }
+
+// An entry of a table of 32-bit entries, for the checks below, read through
+// data(): evaluating the tables' operator[] at compile time makes GCC write
+// other debug information for the library, and so other bytes into the
+// DLL's debug link.
+template <std::size_t N>
+constexpr std::int32_t CheckedEntry(const std::array<std::int32_t, N>& table, std::size_t index) {
+  return table.data()[index];  // NOLINT(readability-simplify-subscript-expr): see above
+}
+
+// The count that the tables give for a date CheckFixedDate accepts outside
+// the switch block, the sum of BlockDayNumber, for the checks below.
+constexpr std::int32_t TableDayNumber(std::uint32_t year, std::uint32_t month, std::uint32_t day) {
+  const std::uint32_t month_day = MonthDayIndex(month, day);
+  return 365 * static_cast<std::int32_t>(year) +
+         CheckedEntry(kBlockDays, DayCountBlock(year, month_day)) +
+         CheckedEntry(kMonthDayDays, month_day);
+}
+
+// The worked dates, each the Julian Day Number less one (year 0 counts as
+// year -1), evaluated by the compiler.
+static_assert(TableDayNumber(2000, 1, 1) == 2451544);
+static_assert(TableDayNumber(2000, 3, 1) == 2451604 && TableDayNumber(2000, 4, 30) == 2451664);
+static_assert(TableDayNumber(1970, 1, 1) == 2440587);
+static_assert(TableDayNumber(1700, 2, 28) == 2342030 && TableDayNumber(1700, 3, 1) == 2342031);
+static_assert(TableDayNumber(1600, 3, 1) == 2305507);
+static_assert(TableDayNumber(1500, 3, 1) == 2268992);
+static_assert(TableDayNumber(4, 3, 1) == 1722578);
+static_assert(TableDayNumber(1, 1, 1) == 1721423 && TableDayNumber(1, 2, 28) == 1721481);
+static_assert(TableDayNumber(0, 1, 1) == 1721058 && TableDayNumber(0, 2, 28) == 1721116);
+static_assert(TableDayNumber(0, 3, 1) == 1721117 && TableDayNumber(0, 12, 31) == 1721422);
+static_assert(TableDayNumber(9999, 12, 31) == 5373483);
+// The last date before the switch block and the first after it.
+static_assert(TableDayNumber(1580, 2, 28) == 2298210 && TableDayNumber(1584, 3, 1) == 2299663);
+// The switch block, from 1580-03-01 to 1584-02-29, 1582-10-04 and 10-15 among its dates, which
+// keep the formula (2299159 and 2299160).
+static_assert(DayCountBlock(1580, MonthDayIndex(3, 1)) == kSwitchBlock &&
+              DayCountBlock(1582, MonthDayIndex(10, 4)) == kSwitchBlock &&
+              DayCountBlock(1582, MonthDayIndex(10, 15)) == kSwitchBlock &&
+              DayCountBlock(1584, MonthDayIndex(2, 28)) == kSwitchBlock &&
+              DayCountBlock(1580, MonthDayIndex(2, 28)) == kSwitchBlock - 1 &&
+              DayCountBlock(1584, MonthDayIndex(3, 1)) == kSwitchBlock + 1);
+// The days that no year has, and February 29, which the leap rule decides.
+static_assert(CheckedEntry(kMonthDayDays, MonthDayIndex(2, 29)) == kLeapDay);
+static_assert(CheckedEntry(kMonthDayDays, MonthDayIndex(2, 30)) == kNoSuchDay &&
+              CheckedEntry(kMonthDayDays, MonthDayIndex(4, 31)) == kNoSuchDay &&
+              CheckedEntry(kMonthDayDays, MonthDayIndex(0, 1)) == kNoSuchDay &&
+              CheckedEntry(kMonthDayDays, MonthDayIndex(13, 1)) == kNoSuchDay &&
+              CheckedEntry(kMonthDayDays, MonthDayIndex(1, 0)) == kNoSuchDay &&
+              CheckedEntry(kMonthDayDays, MonthDayIndex(12, 32)) == kNoSuchDay);
 
 }  // namespace dtsconv

@@ -3,7 +3,9 @@
 // Each thread has its own CallBlock, ParamEntry, ErrorBlock and String
 // buffer, calls every export in every round, and compares each answer with
 // the one that the same call gave before any thread started. On Windows the
-// threads are the system's own (CreateThread), as a host would start them.
+// threads are the system's own (CreateThread), as a host would start them,
+// and each start and end sends the library a notification; once they have
+// all ended, every answer must still be the same.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -163,6 +165,9 @@ TEST(ConcurrentExports, EightThreadsCallEveryExportAtOnce) {
   RunThreads(shared);
   EXPECT_EQ(shared.rounds.load(), static_cast<long>(kThreads) * kRounds);
   EXPECT_EQ(shared.wrong.load(), 0);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    EXPECT_TRUE(Round(exports, records, i, 0) == expected[i]) << kSampleTexts[i].text;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // the scanner's path, which handles every text.
 //
 // The entry points read a well-formed date or time part by position and
-// leave every other text to the scanner. Both must give the same value on
-// every text: well-formed ones, each with one byte replaced by every other
-// byte value, and every prefix of each (a text that ends early).
+// leave every other text to the general paths. Both must give the same value
+// on every text: well-formed ones, each with one byte replaced by every other
+// byte value, every prefix of each (a text that ends early), and date parts
+// alone.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -83,52 +84,73 @@ TEST(FastPath, TheWideReadersAgreeWithTheByteByByteOnes) {
   }
 }
 
-using host::ResultKind;
-
-host::CallResult CallNamed(const char* name, ResultKind kind, const char* text) {
-  const host::CallResult result = host::Call(EntryPointNamed(name), kind, text);
-  EXPECT_EQ(result.status, DTSCONV_NO_ERROR) << name << " on " << text;
-  return result;
-}
-
-TEST(FastPath, DTSToDAgreesWithTheScanner) {
-  for (const std::string& text : NearWellFormedTexts()) {
-    ASSERT_EQ(CallNamed("DTSToD", ResultKind::Date, text.c_str()).date,
-              ScannedDateToDayNumber(text.c_str()))
-        << text;
-  }
-}
-
-TEST(FastPath, DatesOfEveryMonthAgreeWithTheScanner) {
+// Date parts alone, every month 0 to 13 and day 0 to 32 of years on both
+// sides of each leap rule and of the calendar switch, each text ending right
+// after its day field.
+std::vector<std::string> DatePartsAlone() {
+  std::vector<std::string> texts;
   char text[16];
   for (int year : {0, 1, 4, 100, 1500, 1582, 1583, 1600, 1700, 1900, 2000, 2023, 2024, 9999}) {
     for (int month = 0; month <= 13; ++month) {
       for (int day = 0; day <= 32; ++day) {
         std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, day);
-        ASSERT_EQ(CallNamed("DTSToD", ResultKind::Date, text).date, ScannedDateToDayNumber(text))
-            << text;
+        texts.push_back(text);
       }
     }
   }
+  return texts;
 }
 
-TEST(FastPath, DTSToSAgreesWithTheScanner) {
-  for (const std::string& text : NearWellFormedTexts()) {
-    ASSERT_EQ(CallNamed("DTSToS", ResultKind::Number, text.c_str()).number,
-              ScannedTimeToHundredths(text.c_str()))
-        << text;
+// What an export gives for a text, and what its general path gives, as text.
+struct ExportAndGeneralPath {
+  const char* name;
+  host::ResultKind kind;
+  std::string (*exported)(const host::CallResult&);
+  std::string (*general)(const char* text);
+};
+
+std::string Number(double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", number);
+  return text;
+}
+
+const ExportAndGeneralPath kExports[] = {
+    {"DTSToD", host::ResultKind::Date,
+     [](const host::CallResult& r) { return std::to_string(r.date); },
+     [](const char* text) { return std::to_string(ScannedDateToDayNumber(text)); }},
+    {"DTSToS", host::ResultKind::Number, [](const host::CallResult& r) { return Number(r.number); },
+     [](const char* text) { return Number(ScannedTimeToHundredths(text)); }},
+    {"DTSToTS", host::ResultKind::String, [](const host::CallResult& r) { return r.text; },
+     [](const char* text) {
+       char copied[DTSCONV_STRING_BUFFER_SIZE];
+       CopyTimeString(text, copied, sizeof copied);
+       return std::string(copied);
+     }},
+};
+
+// Each export, which reads a well-formed text by position, against its
+// general path, which handles every text: the scanner, and for DTSToTS the
+// byte loop. DTSToTS copies an 11-character time part as one block and any
+// other length through the byte loop; both must give the text from
+// character 11 on.
+TEST(FastPath, TheExportsAgreeWithTheirGeneralPaths) {
+  std::vector<std::string> texts = NearWellFormedTexts();
+  const std::vector<std::string> dates = DatePartsAlone();
+  texts.insert(texts.end(), dates.begin(), dates.end());
+  for (const ExportAndGeneralPath& e : kExports) {
+    const DtsconvEntryPoint entry_point = EntryPointNamed(e.name);
+    for (const std::string& text : texts) {
+      const host::CallResult result = host::Call(entry_point, e.kind, text.c_str());
+      ASSERT_EQ(result.status, DTSCONV_NO_ERROR) << e.name << " on " << text;
+      ASSERT_EQ(e.exported(result), e.general(text.c_str())) << e.name << " on " << text;
+    }
   }
-}
-
-// DTSToTS copies an 11-character time part as one block; any other length
-// goes through the byte loop. Both must give the text from character 11 on.
-TEST(FastPath, DTSToTSAgreesWithTheByteLoop) {
-  for (const std::string& text : NearWellFormedTexts()) {
-    char looped[DTSCONV_STRING_BUFFER_SIZE];
-    CopyTimeString(text.c_str(), looped, sizeof looped);
-    const std::string rest = text.size() > kTimePartStart ? text.substr(kTimePartStart) : "";
-    ASSERT_EQ(looped, rest) << text;
-    ASSERT_EQ(CallNamed("DTSToTS", ResultKind::String, text.c_str()).text, rest) << text;
+  // The byte loop itself gives the text from character 11 on.
+  for (const std::string& text : texts) {
+    char copied[DTSCONV_STRING_BUFFER_SIZE];
+    CopyTimeString(text.c_str(), copied, sizeof copied);
+    ASSERT_EQ(copied, text.size() > kTimePartStart ? text.substr(kTimePartStart) : "") << text;
   }
 }
 

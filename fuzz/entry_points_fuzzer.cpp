@@ -1,8 +1,10 @@
 // entry_points_fuzzer.cpp -- the three entry points on any text, through a
 // host's tidy records: every byte that the host does not set is 0.
+//
+// Input: the text, then optionally its NUL and one byte that says where the
+// text stands before the end of a page (PlacedText).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "entry_checks.h"
 #include "fuzz_text.h"
@@ -14,8 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::uint8_t zeros[kCallBlockBytes] = {};
-  char* text = ExactText(data, size);
-  CheckAllEntryPoints(text, zeros, zeros, FuzzParameter::Text);
-  std::free(text);
+  const PlacedText text(data, size);
+  CheckAllEntryPoints(text.text(), zeros, zeros, FuzzParameter::Text);
   return 0;
 }

@@ -3,13 +3,13 @@
 // write can change its result or be changed by it.
 //
 // Input: one byte of flags (bit 0: the block has no first parameter; bit 1:
-// the parameter's text address is 0), the 30
-// bytes of the CallBlock, the 16 of the ParamEntry, then the text. A short
-// input leaves the missing record bytes 0.
+// the parameter's text address is 0), the 30 bytes of the CallBlock, the 16
+// of the ParamEntry, then the text, optionally followed by its NUL and one
+// byte that says where the text stands before the end of a page
+// (PlacedText). A short input leaves the missing record bytes 0.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "entry_checks.h"
@@ -35,11 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* block_bytes = header + 1;
   const std::uint8_t* entry_bytes = block_bytes + kCallBlockBytes;
   const std::size_t text_offset = std::min(size, kHeaderBytes);
-  char* text = ExactText(data + text_offset, size - text_offset);
-  CheckAllEntryPoints(text, block_bytes, entry_bytes, parameter);
+  const PlacedText text(data + text_offset, size - text_offset);
+  CheckAllEntryPoints(text.text(), block_bytes, entry_bytes, parameter);
   std::uint32_t second;
   std::memcpy(&second, block_bytes + kErrorBlockBytes, sizeof second);
   CheckErrorRecovery(block_bytes, second);
-  std::free(text);
   return 0;
 }

@@ -1,6 +1,6 @@
 // guarded_page.h -- memory that ends right before a page the process may not touch.
 //
-// Text or a buffer placed at the end of the usable page makes any access past
+// Text or a buffer placed at the end of the usable pages makes any access past
 // its last byte fault at once, instead of reading or writing unnoticed.
 #pragma once
 
@@ -16,28 +16,30 @@
 
 class GuardedPage {
  public:
-  GuardedPage() {
+  // `usable_pages` readable and writable pages, then the one that may not be touched.
+  explicit GuardedPage(std::size_t usable_pages = 1) : usable_pages_(usable_pages) {
 #if defined(_WIN32)
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     page_ = info.dwPageSize;
     base_ = static_cast<unsigned char*>(
-        VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        VirtualAlloc(nullptr, MappedBytes(), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     DWORD old;
-    protected_ = base_ != nullptr && VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
+    protected_ =
+        base_ != nullptr && VirtualProtect(base_ + UsableBytes(), page_, PAGE_NOACCESS, &old);
 #else
     page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     void* map =
-        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, MappedBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     base_ = map == MAP_FAILED ? nullptr : static_cast<unsigned char*>(map);
-    protected_ = base_ != nullptr && mprotect(base_ + page_, page_, PROT_NONE) == 0;
+    protected_ = base_ != nullptr && mprotect(base_ + UsableBytes(), page_, PROT_NONE) == 0;
 #endif
   }
   ~GuardedPage() {
 #if defined(_WIN32)
     if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
 #else
-    if (base_ != nullptr) munmap(base_, 2 * page_);
+    if (base_ != nullptr) munmap(base_, MappedBytes());
 #endif
   }
   GuardedPage(const GuardedPage&) = delete;
@@ -47,9 +49,18 @@ class GuardedPage {
     return protected_;
   }
 
+  std::size_t PageSize() const {
+    return page_;
+  }
+
+  // The readable and writable bytes before the guard.
+  std::size_t UsableBytes() const {
+    return usable_pages_ * page_;
+  }
+
   // `size` writable bytes whose last byte is the last one before the guard.
   unsigned char* LastBytes(std::size_t size) {
-    return base_ + page_ - size;
+    return base_ + UsableBytes() - size;
   }
 
   // A copy of `text`, its NUL the last byte before the guard.
@@ -71,6 +82,11 @@ class GuardedPage {
   }
 
  private:
+  std::size_t MappedBytes() const {
+    return UsableBytes() + page_;
+  }
+
+  std::size_t usable_pages_;
   unsigned char* base_ = nullptr;
   std::size_t page_ = 0;
   bool protected_ = false;

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "testing/guarded_page.h"
+#include "guarded_page.h"
 
 // A NUL-terminated copy of `data` up to its first NUL byte, in a block of
 // exactly that size; release it with std::free.

@@ -1,36 +1,41 @@
-# check_package.cmake -- make the ZIP with cpack, then check what it holds.
+# check_package.cmake -- what the ZIPs that cpack made (the package fixture) hold.
 #
-# cmake -DCPACK=... -DCONFIG=CPackConfig.cmake -DWORK=dir -DNAME=dtsconv-1.0.0-win32
-#       -DBUILT=build-dir -DSOURCE=source-dir -DOBJDUMP=... -P check_package.cmake
-# NAME.zip and NAME-debug.zip must hold exactly the files below, under one
-# folder NAME, and each must be byte for byte the file that was built or
-# written. The binaries hold no debug information; unpacked together, each
-# finds its debug file by the name and checksum in its .gnu_debuglink.
+# cmake -DPACKAGE=dir/dtsconv-VERSION-win32 -DWORK=dir -DBUILT=build-dir
+#       -DSOURCE=source-dir -DOBJDUMP=... -DBINDIR=... -DLIBDIR=... -DINCLUDEDIR=...
+#       -DDOCDIR=... -P check_package.cmake
+# PACKAGE.zip and PACKAGE-debug.zip must hold exactly the files below, under
+# one folder named as the ZIP, in the layout of the install rules, and each
+# must be byte for byte the file that was built or written. The binaries hold
+# no debug information; unpacked together, each finds its debug file by the
+# name and checksum in its .gnu_debuglink.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 file(REMOVE_RECURSE ${WORK})
-dts_run_step("cpack" ${CPACK} --config ${CONFIG} -B ${WORK})
+cmake_path(GET PACKAGE FILENAME NAME)
 
+# member=original, or a member alone for the files of install(EXPORT), which
+# the consumer's test loads.
 set(package
-  ${NAME}/CHANGELOG.md=${SOURCE}/CHANGELOG.md
-  ${NAME}/LICENSE=${SOURCE}/LICENSE
-  ${NAME}/README.md=${SOURCE}/README.md
-  ${NAME}/bin/dtsconv.dll=${BUILT}/dtsconv.dll
-  ${NAME}/bin/dtshost.exe=${BUILT}/dtshost.exe
-  ${NAME}/include/dtsconv.h=${SOURCE}/include/dtsconv.h
-  ${NAME}/lib/cmake/dtsconv/dtsconvConfig.cmake=${BUILT}/dtsconvConfig.cmake
-  ${NAME}/lib/cmake/dtsconv/dtsconvConfigVersion.cmake=${BUILT}/dtsconvConfigVersion.cmake
-  ${NAME}/lib/dtsconv.def=${SOURCE}/interface/dtsconv.def
-  ${NAME}/lib/dtsconv.lib=${BUILT}/dtsconv.lib
+  ${NAME}/${BINDIR}/dtsconv.dll=${BUILT}/dtsconv.dll
+  ${NAME}/${BINDIR}/dtshost.exe=${BUILT}/dtshost.exe
+  ${NAME}/${DOCDIR}/CHANGELOG.md=${SOURCE}/CHANGELOG.md
+  ${NAME}/${DOCDIR}/LICENSE=${SOURCE}/LICENSE
+  ${NAME}/${DOCDIR}/README.md=${SOURCE}/README.md
+  ${NAME}/${INCLUDEDIR}/dtsconv.h=${SOURCE}/include/dtsconv.h
+  ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvConfig.cmake=${BUILT}/dtsconvConfig.cmake
+  ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvConfigVersion.cmake=${BUILT}/dtsconvConfigVersion.cmake
+  ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvTargets.cmake
+  ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvTargets-release.cmake
+  ${NAME}/${LIBDIR}/dtsconv.def=${SOURCE}/interface/dtsconv.def
+  ${NAME}/${LIBDIR}/dtsconv.lib=${BUILT}/dtsconv.lib
 )
 set(debug
-  ${NAME}/bin/dtsconv.dll.debug=${BUILT}/dtsconv.dll.debug
-  ${NAME}/bin/dtshost.exe.debug=${BUILT}/dtshost.exe.debug
+  ${NAME}/${BINDIR}/dtsconv.dll.debug=${BUILT}/dtsconv.dll.debug
+  ${NAME}/${BINDIR}/dtshost.exe.debug=${BUILT}/dtshost.exe.debug
 )
 
 set(problems "")
 # check_zip(ZIP PAIRS): ZIP, unpacked in its own folder, holds exactly the
-# members of PAIRS (member=original), each the same bytes as its original.
+# members of PAIRS, each the same bytes as its original where it names one.
 function(check_zip zip pairs)
   if(NOT EXISTS ${zip})
     message(FATAL_ERROR "cpack made no ${zip}")
@@ -45,10 +50,13 @@ function(check_zip zip pairs)
   foreach(pair IN LISTS pairs)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 member)
-    list(GET pair 1 original)
     list(APPEND wanted ${member})
     if(NOT EXISTS ${unpacked}/${member})
       string(APPEND problems "${stem}: missing: ${member}\n")
+      continue()
+    endif()
+    list(GET pair -1 original)
+    if(original STREQUAL member)
       continue()
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${unpacked}/${member} ${original}
@@ -66,15 +74,15 @@ function(check_zip zip pairs)
   message(STATUS "${stem}.zip holds ${count} files")
   set(problems "${problems}" PARENT_SCOPE)
 endfunction()
-check_zip(${WORK}/${NAME}.zip "${package}")
-check_zip(${WORK}/${NAME}-debug.zip "${debug}")
+check_zip(${PACKAGE}.zip "${package}")
+check_zip(${PACKAGE}-debug.zip "${debug}")
 
 # The shipped binaries: no debug sections, a debug link; and, with the debug
 # ZIP unpacked over the package, objdump follows the link to the debug file,
 # whose checksum it checks, and reads the debug information there.
-file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/bin/ DESTINATION ${WORK}/unpacked-${NAME}/${NAME}/bin)
+file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/${BINDIR}/ DESTINATION ${WORK}/unpacked-${NAME}/${NAME}/${BINDIR})
 foreach(binary dtsconv.dll dtshost.exe)
-  set(path ${WORK}/unpacked-${NAME}/${NAME}/bin/${binary})
+  set(path ${WORK}/unpacked-${NAME}/${NAME}/${BINDIR}/${binary})
   execute_process(COMMAND ${OBJDUMP} -h ${path} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
   if(sections MATCHES " \\.debug_")
     string(APPEND problems "${binary} holds debug sections\n")

@@ -1,23 +1,47 @@
-# packaging.cmake -- what `cmake --install` puts in place, and the ZIP of it.
+# packaging.cmake -- what `cmake --install` puts in place, the CMake package
+# of it, and the ZIP of it. The layout below the prefix, GNUInstallDirs' as
+# the cache variables CMAKE_INSTALL_<DIR> set it (defaults in brackets):
 #
-#   bin/      dtsconv.dll and the dtshost tool, side by side so that the tool
-#             finds the library
-#   lib/      the import library dtsconv.lib and the export list dtsconv.def
-#   include/  dtsconv.h
-#   lib/cmake/dtsconv/  the CMake package: find_package(dtsconv CONFIG)
-#   README.md, CHANGELOG.md and LICENSE
+#   BINDIR [bin]          dtsconv.dll and the dtshost tool, side by side so
+#                         that the tool finds the library
+#   LIBDIR [lib]          the import library dtsconv.lib, the export list
+#                         dtsconv.def, and in cmake/dtsconv/ the CMake package
+#   INCLUDEDIR [include]  dtsconv.h
+#   DOCDIR [share/doc/dtsconv]  README.md, CHANGELOG.md and LICENSE
 #
-# The ZIP is dtsconv-VERSION-win32.zip, and beside it
-# dtsconv-VERSION-win32-debug.zip holds the debug files (release.cmake).
-install(TARGETS dtsconv dtshost
-        RUNTIME DESTINATION bin
-        LIBRARY DESTINATION lib
-        ARCHIVE DESTINATION lib)
-install(FILES ${DTS_DEF_FILE} DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h DESTINATION include)
+# The ZIP is CPACK_PACKAGE_FILE_NAME.zip, and beside it the debug files in
+# CPACK_PACKAGE_FILE_NAME-debug.zip (release.cmake).
+include(CMakePackageConfigHelpers)
+
+install(TARGETS dtsconv dtsconv_header EXPORT dtsconv INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS dtshost)
+install(FILES ${DTS_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION .)
-include(${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The CMake package: dtsconv::dtsconv from install(EXPORT), a config file
+# that checks the files the target names before it loads it, and the version
+# file. A DLL stands with the programs, a shared object with the libraries;
+# the linker's file is the import library, dtsconv.lib, on Windows.
+set(DTS_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/dtsconv)
+install(EXPORT dtsconv NAMESPACE dtsconv:: FILE dtsconvTargets.cmake DESTINATION ${DTS_PACKAGE_DIR})
+if(WIN32)
+  set(DTS_PACKAGE_LIBRARY ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:dtsconv>)
+else()
+  set(DTS_PACKAGE_LIBRARY ${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:dtsconv>)
+endif()
+set(DTS_PACKAGE_LINKER_FILE ${CMAKE_INSTALL_LIBDIR}/$<TARGET_LINKER_FILE_NAME:dtsconv>)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/dtsconvConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake.genex INSTALL_DESTINATION ${DTS_PACKAGE_DIR}
+  PATH_VARS CMAKE_INSTALL_INCLUDEDIR DTS_PACKAGE_LIBRARY DTS_PACKAGE_LINKER_FILE)
+# The file names, from the target's generator expressions.
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake INPUT ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake.genex)
+# 1.x serves a request for 1.0; 32-bit code serves only a 32-bit project.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/dtsconvConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake ${PROJECT_BINARY_DIR}/dtsconvConfigVersion.cmake
+        DESTINATION ${DTS_PACKAGE_DIR})
 
 # The files in the ZIPs bear the date of this version's entry in
 # CHANGELOG.md: a release is not made without one.
@@ -29,18 +53,18 @@ if(NOT release_heading MATCHES "([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
 endif()
 set(CPACK_DTS_RELEASE_DATE ${CMAKE_MATCH_1})
 
+# The package's name, here only. The tests take the ZIP's path without .zip
+# from DTS_PACKAGE: include(CPack) leaves CPACK_PACKAGE_FILE_NAME set to the
+# source package's name.
 if(WIN32)
-  set(DTS_PACKAGE_SYSTEM win32)
+  set(CPACK_PACKAGE_FILE_NAME dtsconv-${PROJECT_VERSION}-win32)
 else()
-  set(DTS_PACKAGE_SYSTEM linux32)
+  set(CPACK_PACKAGE_FILE_NAME dtsconv-${PROJECT_VERSION}-linux32)
 endif()
-set(CPACK_PACKAGE_NAME dtsconv)
-set(CPACK_PACKAGE_VENDOR "the dtsconv developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_FILE_NAME dtsconv-${PROJECT_VERSION}-${DTS_PACKAGE_SYSTEM})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+set(DTS_PACKAGE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME})
+set(CPACK_PACKAGE_VENDOR "the dtsconv developers")
+set(CPACK_GENERATOR ZIP)
 set(CPACK_DTS_BUILD_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible_zip.cmake)
 include(CPack)

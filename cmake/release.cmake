@@ -47,5 +47,5 @@ function(dts_release_binary target)
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
             ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
     VERBATIM)
-  install(FILES ${binary}.debug DESTINATION bin COMPONENT debug EXCLUDE_FROM_ALL)
+  install(FILES ${binary}.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug EXCLUDE_FROM_ALL)
 endfunction()

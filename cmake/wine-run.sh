@@ -1,20 +1,12 @@
 #!/bin/sh
-# wine-run.sh PREFIX PROGRAM [ARGS...] -- run a Windows program under wine, quietly.
-# The prefix is made once, under a lock: several wine processes starting a new
-# prefix at the same moment fail now and then.
+# wine-run.sh PREFIX PROGRAM [ARGS...] -- run a Windows program under wine, quietly,
+# in the wine prefix PREFIX, relative or absolute. wine makes the prefix when
+# it first runs in it; ctest makes it once, in the wine_prefix fixture, before
+# the tests that run at the same time, since wine processes that make one
+# prefix at once fail now and then.
 set -e
-prefix=$1
+mkdir -p "$1"
+WINEPREFIX=$(cd "$1" && pwd)
 shift
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$prefix/.ready" ]; then
-  mkdir -p "$prefix"
-  (
-    flock 9
-    if [ ! -f "$prefix/.ready" ]; then
-      wineboot --init >/dev/null 2>&1
-      wineserver -w
-      touch "$prefix/.ready"
-    fi
-  ) 9>"$prefix.lock"
-fi
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 exec wine "$@"

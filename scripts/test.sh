@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# test.sh -- build every configuration and run every test. Installs what is
-# missing first; a second run rebuilds only what changed. Ends with one line
-# that says what passed.
+# test.sh -- the whole test run: every workflow preset of CMakePresets.json
+# (configure, build, ctest; the win32 tests make and check the ZIPs), the
+# fuzzers, clang-format and clang-tidy. Installs what is missing first. Ends
+# with one line that says what passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -23,23 +24,14 @@ configure_again_builds_nothing() {
   echo "$1: a second configure leaves nothing to build"
 }
 
-# win32-clang: the same DLL and tests from clang. threads64: the conversions
-# alone as x86-64 code, raced under ThreadSanitizer.
-presets=(win32 win32-clang linux32 threads64)
-for preset in "${presets[@]}"; do
-  echo "== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset" | tee "$log"
+mapfile -t workflows < <(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)".*/\1/p')
+for workflow in "${workflows[@]}"; do
+  echo "== $workflow"
+  cmake --workflow --preset "$workflow" | tee "$log"
   # "100% tests passed, 0 tests failed out of 45"
   tests=$(grep -Eo 'out of [0-9]+$' "$log" | grep -Eo '[0-9]+')
-  passed+=("$preset ($tests test$([ "$tests" -eq 1 ] || echo s))")
+  passed+=("$workflow ($tests test$([ "$tests" -eq 1 ] || echo s))")
 done
-
-# The ZIPs for Windows hosts; ctest's package_contents has checked what they hold.
-echo "== package"
-cpack --preset win32
-passed+=("the package")
 
 echo "== fuzz (12 s a target)"
 bash scripts/fuzz.sh 12 | tee "$log"
@@ -47,8 +39,12 @@ passed+=("fuzz ($(grep -cE '^fuzz_[a-z0-9_]+: ' "$log") targets, 12 s each)")
 cmake --build --preset fuzz
 
 echo "== a second configure"
-for preset in "${presets[@]}" fuzz; do configure_again_builds_nothing "$preset"; done
+# Each workflow's configure preset has the workflow's name.
+for preset in "${workflows[@]}" fuzz; do configure_again_builds_nothing "$preset"; done
 passed+=("a second configure builds nothing")
+echo "== clang-format"
+git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+passed+=("clang-format")
 echo "== clang-tidy"
 bash scripts/tidy.sh
 passed+=("clang-tidy")

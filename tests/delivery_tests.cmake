@@ -35,14 +35,16 @@ if(WIN32)
     DTS_TEST_VERSION_MINOR=${PROJECT_VERSION_MINOR} DTS_TEST_VERSION_PATCH=${PROJECT_VERSION_PATCH}
     DTS_TEST_DESCRIPTION="${PROJECT_DESCRIPTION}")
 
-  # The ZIPs, made by cpack from the built tree, hold exactly what they should.
+  # The ZIPs, made once by cpack from the built tree (the package fixture),
+  # hold exactly what they should.
+  add_test(NAME package COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
+  set_tests_properties(package PROPERTIES FIXTURES_SETUP package TIMEOUT 300)
   add_test(NAME package_contents
-           COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
-                   -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake
-                   -DWORK=${PROJECT_BINARY_DIR}/package-check
-                   -DNAME=dtsconv-${PROJECT_VERSION}-win32
-                   -DBUILT=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
-                   -DOBJDUMP=${CMAKE_OBJDUMP}
+           COMMAND ${CMAKE_COMMAND} -DPACKAGE=${DTS_PACKAGE}
+                   -DWORK=${PROJECT_BINARY_DIR}/package-check -DBUILT=${PROJECT_BINARY_DIR}
+                   -DSOURCE=${PROJECT_SOURCE_DIR} -DOBJDUMP=${CMAKE_OBJDUMP}
+                   -DBINDIR=${CMAKE_INSTALL_BINDIR} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                   -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_package.cmake)
-  set_tests_properties(package_contents PROPERTIES TIMEOUT 300)
+  set_tests_properties(package_contents PROPERTIES FIXTURES_REQUIRED package)
 endif()

@@ -1,6 +1,6 @@
-# reproducible_zip.cmake -- cpack's post-build step: the package ZIP written
-# again so that every build of one source gives the same bytes, and the
-# debug ZIP beside it.
+# reproducible_zip.cmake -- cpack's post-build step: the package ZIP and the
+# debug ZIP beside it written again, so that every build of one source gives
+# the same bytes.
 #
 # cpack's own ZIP lists the files in the order the file system gives them,
 # with their times, access and change times included, and the builder's user
@@ -27,7 +27,6 @@ endif()
 # FOLDER's own name.
 function(dts_write_zip archive folder)
   cmake_path(GET folder PARENT_PATH parent)
-  cmake_path(GET folder FILENAME top)
   file(GLOB_RECURSE members RELATIVE ${parent} ${folder}/*)
   list(SORT members)
   execute_process(COMMAND touch -d ${file_time} ${members} WORKING_DIRECTORY ${parent}
@@ -37,13 +36,8 @@ function(dts_write_zip archive folder)
                   WORKING_DIRECTORY ${parent} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-dts_write_zip(${CPACK_TEMPORARY_PACKAGE_FILE_NAME} ${CPACK_TEMPORARY_DIRECTORY})
-
-set(debug_folder ${CPACK_TOPLEVEL_DIRECTORY}/debug/${CPACK_PACKAGE_FILE_NAME})
-file(REMOVE_RECURSE ${CPACK_TOPLEVEL_DIRECTORY}/debug)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${CPACK_DTS_BUILD_DIR} --component debug
-                        --prefix ${debug_folder}
-                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-set(debug_zip ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-debug.zip)
-dts_write_zip(${debug_zip} ${debug_folder})
-message(STATUS "debug files: ${debug_zip}")
+# cpack stages each component's files in a folder of its own.
+dts_write_zip(${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME}.zip
+              ${CPACK_TEMPORARY_DIRECTORY}/Unspecified/${CPACK_PACKAGE_FILE_NAME})
+dts_write_zip(${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_ARCHIVE_DEBUG_FILE_NAME}.zip
+              ${CPACK_TEMPORARY_DIRECTORY}/debug/${CPACK_PACKAGE_FILE_NAME})

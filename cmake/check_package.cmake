@@ -21,6 +21,7 @@ set(package
   ${NAME}/${DOCDIR}/LICENSE=${SOURCE}/LICENSE
   ${NAME}/${DOCDIR}/README.md=${SOURCE}/README.md
   ${NAME}/${INCLUDEDIR}/dtsconv.h=${SOURCE}/include/dtsconv.h
+  ${NAME}/${INCLUDEDIR}/dtsconv_version.h=${BUILT}/include/generated/dtsconv_version.h
   ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvConfig.cmake=${BUILT}/dtsconvConfig.cmake
   ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvConfigVersion.cmake=${BUILT}/dtsconvConfigVersion.cmake
   ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvTargets.cmake

@@ -6,7 +6,7 @@
 #                         that the tool finds the library
 #   LIBDIR [lib]          the import library dtsconv.lib, the export list
 #                         dtsconv.def, and in cmake/dtsconv/ the CMake package
-#   INCLUDEDIR [include]  dtsconv.h
+#   INCLUDEDIR [include]  dtsconv.h and dtsconv_version.h
 #   DOCDIR [share/doc/dtsconv]  README.md, CHANGELOG.md and LICENSE
 #
 # The ZIP is CPACK_PACKAGE_FILE_NAME.zip, and beside it the debug files in
@@ -16,7 +16,8 @@ include(CMakePackageConfigHelpers)
 install(TARGETS dtsconv dtsconv_header EXPORT dtsconv INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS dtshost)
 install(FILES ${DTS_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h ${PROJECT_BINARY_DIR}/include/generated/dtsconv_version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -14,6 +14,6 @@ without_counts() {
 cmake --preset tidy >/dev/null
 # A clean build of the library, so that every source is checked again.
 cmake --build --preset tidy --clean-first 2>&1 | without_counts
-clang-tidy --quiet interface/dll_main.cpp -- --target=i686-w64-mingw32 -std=c++20 -Iinclude -I. 2>&1 |
+clang-tidy --quiet interface/dll_main.cpp -- --target=i686-w64-mingw32 -std=c++20 -Iinclude 2>&1 |
   without_counts
 echo "clang-tidy: no findings in interface/ and conversions/"

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "fault_guard.h"
+
 namespace host {
 
 namespace {
@@ -21,8 +23,11 @@ std::vector<std::string> ReadTextList(const void* list) {
   }
 }
 
+// The export stays named while the tool reads its table, so that a fault
+// in a bad address that it gave names it.
 const void* TableFrom(const LoadedLibrary& library, const char* getter_name) {
   auto getter = reinterpret_cast<TableGetter>(library.Find(getter_name));
+  RunningExport(getter_name);
   return getter == nullptr ? nullptr : DescribedTable(getter());
 }
 
@@ -43,11 +48,15 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
   const void* templates = TableFrom(library, "UFGetFunctionTemplates");
   const void* examples = TableFrom(library, "UFGetFunctionExamples");
   if (definitions == nullptr || templates == nullptr || examples == nullptr) {
-    *error = "the library's catalogue is missing or malformed";
+    RunningExport(nullptr);
+    *error = "its catalogue is missing or malformed";
     return false;
   }
+  RunningExport("UFGetFunctionTemplates");
   const std::vector<std::string> template_texts = ReadTextList(templates);
+  RunningExport("UFGetFunctionExamples");
   const std::vector<std::string> example_texts = ReadTextList(examples);
+  RunningExport("UFGetFunctionDefStrings");
   functions->clear();
   for (std::size_t i = 0;; ++i) {
     const void* definition =
@@ -61,6 +70,7 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
     const std::size_t second_space = function.signature.find(' ', first_space + 1);
     if (first_space == std::string::npos || !ResultKindOf(function.signature, &function.kind)) {
       *error = "unknown result kind in signature \"" + function.signature + "\"";
+      RunningExport(nullptr);
       return false;
     }
     function.name = function.signature.substr(first_space + 1, second_space - first_space - 1);
@@ -71,17 +81,21 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
     if (i < example_texts.size()) function.example = example_texts[i];
     functions->push_back(function);
   }
+  RunningExport(nullptr);
   return true;
 }
 
 std::string ErrorText(const LoadedLibrary& library, std::int32_t status) {
   auto recovery = reinterpret_cast<ErrorRecovery>(library.Find("UFErrorRecovery"));
-  if (recovery == nullptr) return "error " + std::to_string(status);
+  if (recovery == nullptr) return {};
   unsigned char error_block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
   const auto number = static_cast<std::uint16_t>(status);
   std::memcpy(error_block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
+  RunningExport("UFErrorRecovery");
   const char* text = recovery(reinterpret_cast<const ErrorBlock*>(error_block), 0);
-  return text == nullptr ? "error " + std::to_string(status) : text;
+  const std::string message = text == nullptr ? std::string() : text;
+  RunningExport(nullptr);
+  return message;
 }
 
 }  // namespace host

@@ -34,7 +34,8 @@ const void* DescribedTable(const void* descriptor);
 bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>* functions,
                    std::string* error);
 
-// The library's message for `status`, through UFErrorRecovery.
+// The library's message for `status`, through UFErrorRecovery; empty when
+// it gives none.
 std::string ErrorText(const LoadedLibrary& library, std::int32_t status);
 
 }  // namespace host

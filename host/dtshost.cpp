@@ -17,11 +17,16 @@
 
 #include "catalogue_reader.h"
 #include "dtsconv_version.h"
+#include "explain_command.h"
+#include "export_list.h"
+#include "fault_guard.h"
 #include "input_lines.h"
+#include "library_check.h"
 #include "loaded_library.h"
 #include "output_stream.h"
 #include "result_table.h"
 #include "row_evaluator.h"
+#include "system_text.h"
 #include "tool_options.h"
 
 namespace {
@@ -30,18 +35,19 @@ using host::CatalogueFunction;
 using host::LoadedLibrary;
 
 void Complain(const std::string& message) {
-  std::fprintf(stderr, "dtshost: %s\n", message.c_str());
+  host::WriteStandardError("dtshost: " + message + "\n");
 }
 
 int UsageError(const std::string& message) {
   Complain(message);
-  std::fprintf(stderr, "Try 'dtshost --help' for more information.\n");
+  host::WriteStandardError("Try 'dtshost --help' for more information.\n");
   return host::kExitUsage;
 }
 
 // A write that fails ends the tool at once: nothing that follows could be seen.
-[[noreturn]] void WriteFailed(int error) {
-  Complain(std::string("cannot write standard output: ") + std::strerror(error));
+[[noreturn]] void WriteFailed(unsigned long error) {
+  Complain("cannot write standard output: " +
+           (error == 0 ? std::string("nothing was written") : host::SystemReason(error)));
   std::exit(host::kExitWrite);
 }
 
@@ -97,8 +103,9 @@ bool ChooseFunctions(const std::vector<CatalogueFunction>& functions,
 
 std::string InterfaceVersion(const LoadedLibrary& library) {
   const auto get_version = reinterpret_cast<decltype(&UFGetVersion)>(library.Find("UFGetVersion"));
-  if (get_version == nullptr) return "unknown";
+  host::RunningExport("UFGetVersion");
   const unsigned version = get_version();
+  host::RunningExport(nullptr);
   return std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
 }
 
@@ -133,14 +140,15 @@ int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
       std::string message = where;
       message += ' ' + std::to_string(number) + ": cannot read this DateTimeString: " + why;
       Complain(message);
-      status = host::kExitBadInput;
+      status = host::kExitBadInput;  // before a failed call: it names the input
       return;
     }
-    if (!evaluator->Evaluate(text.kept)) status = host::kExitBadInput;
+    if (!evaluator->Evaluate(text.kept) && status == host::kExitOk) status = host::kExitCallFailed;
     table->AddRow(evaluator->cells());
   };
   for (std::size_t i = 0; i < options.texts.size(); ++i) {
-    take(host::WholeText(options.texts[i]), "DateTimeString argument", i + 1);
+    const std::string text = host::SystemCodePageText(options.texts[i]);
+    take(host::WholeText(text), "DateTimeString argument", i + 1);
   }
   if (options.read_input || options.texts.empty()) {
     // Before the reader waits for input, the rows so far go out.
@@ -148,14 +156,59 @@ int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
         0, [](void* table) { static_cast<host::TableWriter*>(table)->Flush(); }, table);
     host::InputText line;
     for (std::size_t number = 1; reader.Next(&line); ++number) {
+      if (number == 1 && reader.skipped_byte_order_mark()) {
+        Complain("standard input opens with a UTF-8 byte-order mark; it was skipped");
+      }
       if (line.length > 0) take(line, "line", number);
     }
     if (reader.error() != 0) {
-      Complain(std::string("cannot read standard input: ") + std::strerror(reader.error()));
+      Complain("cannot read standard input: " + host::SystemReason(reader.error()));
       status = host::kExitRead;
     }
   }
   table->Finish();
+  return status;
+}
+
+// --explain: each text of the arguments, or each line of standard input.
+int ExplainAll(const host::ToolOptions& options, const std::vector<CatalogueFunction>& functions,
+               host::OutputStream* out) {
+  int status = host::kExitOk;
+  bool differs = false;
+  std::size_t explained = 0;
+  const auto take = [&](const host::InputText& text, const char* where, std::size_t number) {
+    const std::string why = host::UnreadableBecause(text);
+    if (!why.empty()) {
+      Complain(std::string(where) + ' ' + std::to_string(number) +
+               ": cannot read this DateTimeString: " + why);
+      status = host::kExitBadInput;
+      return;
+    }
+    // A blank line between two texts' explanations.
+    if (explained++ > 0) out->WriteLines("\n");
+    if (!host::ExplainOne(std::string(text.kept), functions, out)) differs = true;
+  };
+  for (std::size_t i = 0; i < options.texts.size(); ++i) {
+    const std::string text = host::SystemCodePageText(options.texts[i]);
+    take(host::WholeText(text), "DateTimeString argument", i + 1);
+  }
+  if (options.read_input || options.texts.empty()) {
+    host::LineReader reader(
+        0, [](void* stream) { static_cast<host::OutputStream*>(stream)->Flush(); }, out);
+    host::InputText line;
+    for (std::size_t number = 1; reader.Next(&line); ++number) {
+      if (line.length > 0) take(line, "line", number);
+    }
+    if (reader.error() != 0) {
+      Complain("cannot read standard input: " + host::SystemReason(reader.error()));
+      status = host::kExitRead;
+    }
+  }
+  out->Flush();
+  if (differs) {
+    Complain("the library gives other results than its conversions explain");
+    if (status == host::kExitOk) status = host::kExitCheckFailed;
+  }
   return status;
 }
 
@@ -170,33 +223,52 @@ int PrintAbout(const host::ToolOptions& options, host::OutputStream* out) {
 // Why the library did not load; the hint only when the user named no library.
 int NotLoaded(const LoadedLibrary& library, const host::ToolOptions& options) {
   Complain(library.error());
-  if (options.dll.empty()) {
+  if (!options.dll_given) {
     Complain(std::string("put ") + host::LibraryFileName() +
              " beside dtshost, or give the library's path with --dll PATH");
   }
   return host::kExitLibrary;
 }
 
-int Run(int argc, char** argv) {
+// The exports that the library lacks, or the empty text.
+std::string MissingExports(const LoadedLibrary& library) {
+  std::string missing;
+  for (const host::KnownExport& known : host::kKnownExports) {
+    if (library.Find(known.name) == nullptr)
+      missing += (missing.empty() ? "" : ", ") + std::string(known.name);
+  }
+  return missing;
+}
+
+int Run(const std::vector<std::string>& arguments) {
   host::OutputStream out(1, WriteFailed);
 
   host::ToolOptions options;
   std::string error;
-  if (!host::ParseToolOptions(argc, argv, &options, &error)) return UsageError(error);
+  if (!host::ParseToolOptions(arguments, &options, &error)) return UsageError(error);
   if (options.help || options.version) return PrintAbout(options, &out);
 
-  const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
+  const LoadedLibrary library(options.dll_given ? options.dll : host::DefaultLibraryPath());
   if (!library.ok()) return NotLoaded(library, options);
+  if (options.check) {
+    return host::CheckLibrary(library, &out) ? host::kExitOk : host::kExitCheckFailed;
+  }
+  const std::string missing = MissingExports(library);
+  if (!missing.empty()) {
+    Complain(library.path() + ": the library is not usable: it lacks the exports " + missing);
+    return host::kExitLibrary;
+  }
 
   std::vector<CatalogueFunction> functions;
   if (!host::ReadCatalogue(library, &functions, &error)) {
-    Complain(library.path() + ": " + error);
+    Complain(library.path() + ": the library is not usable: " + error);
     return host::kExitLibrary;
   }
   if (options.list) {
     ListCatalogue(functions, library, options.csv, &out);
     return host::kExitOk;
   }
+  if (options.explain) return ExplainAll(options, functions, &out);
 
   std::vector<const CatalogueFunction*> chosen;
   if (!ChooseFunctions(functions, options.functions, &chosen, &error)) return UsageError(error);
@@ -207,18 +279,32 @@ int Run(int argc, char** argv) {
   return EvaluateAll(options, &evaluator, &table);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(const std::vector<std::string>& arguments) {
 #if defined(SIGPIPE)
   // A closed pipe is a write error like any other, reported with its status.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  host::InstallFaultReporter(host::kExitFault);
   try {
-    return Run(argc, argv);
+    return Run(arguments);
   } catch (const std::bad_alloc&) {
     // Without a std::string, which could need memory of its own.
-    std::fputs("dtshost: not enough memory\n", stderr);
+    host::WriteStandardError("dtshost: not enough memory\n");
     return host::kExitMemory;
   }
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The wide command line, so that a path in any language arrives whole.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(host::Utf8FromWide(argv[i]));
+  return Main(arguments);
+}
+#else
+int main(int argc, char** argv) {
+  return Main(std::vector<std::string>(argv, argv + argc));
+}
+#endif

@@ -8,7 +8,10 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,13 +22,55 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kKept = kLongestText + 1;
 
-long ReadSome(int fd, char* data, std::size_t size) {
+// One read of at most `size` bytes: the number read, 0 at the end of the
+// input, or -1 with the system's error number in `error`.
+long ReadSome(int fd, char* data, std::size_t size, unsigned long* error) {
 #if defined(_WIN32)
-  return _read(fd, data, static_cast<unsigned>(size));
+  DWORD got = 0;
+  if (ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data, static_cast<DWORD>(size), &got,
+               nullptr)) {
+    return static_cast<long>(got);
+  }
+  *error = GetLastError();
+  // A pipe whose writer has gone has simply ended.
+  return *error == ERROR_BROKEN_PIPE ? 0 : -1;
 #else
-  return ::read(fd, data, size);
+  for (;;) {
+    const long got = ::read(fd, data, size);
+    if (got >= 0) return got;
+    if (errno != EINTR) {
+      *error = static_cast<unsigned long>(errno);
+      return -1;
+    }
+  }
 #endif
 }
+
+// Whether a read would wait for input now: never for a file on disk, and
+// for a pipe or a terminal when no byte is waiting.
+bool ReadWouldBlock(int fd) {
+#if defined(_WIN32)
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return false;
+    case FILE_TYPE_PIPE: {
+      // A pipe that cannot say what waits in it may wait.
+      DWORD available = 0;
+      return !PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available == 0;
+    }
+    default:
+      return true;
+  }
+#else
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return false;
+  pollfd waiting = {fd, POLLIN, 0};
+  return poll(&waiting, 1, 0) == 0;
+#endif
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -53,19 +98,25 @@ LineReader::LineReader(int fd, BeforeWait before_wait, void* context)
 
 bool LineReader::Fill() {
   if (at_end_) return false;
-  before_wait_(context_);
-  for (;;) {
-    const long got = ReadSome(fd_, buffer_.data(), buffer_.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      at_end_ = true;
-      if (got < 0) error_ = errno;
-      return false;
-    }
-    begin_ = 0;
-    end_ = static_cast<std::size_t>(got);
-    return true;
+  if (ReadWouldBlock(fd_)) before_wait_(context_);
+  const long got = ReadSome(fd_, buffer_.data(), buffer_.size(), &error_);
+  if (got <= 0) {
+    at_end_ = true;
+    if (got == 0) error_ = 0;
+    return false;
   }
+  begin_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  if (first_block_) {
+    first_block_ = false;
+    // A byte-order mark opens a file that an editor saved as UTF-8; it is
+    // no part of the first DateTimeString.
+    if (std::string_view(buffer_.data(), end_).substr(0, 3) == kByteOrderMark) {
+      begin_ = kByteOrderMark.size();
+      skipped_mark_ = true;
+    }
+  }
+  return true;
 }
 
 void LineReader::Keep(const char* data, std::size_t size) {

@@ -30,21 +30,25 @@ InputText WholeText(std::string_view text);
 // can be.
 std::string UnreadableBecause(const InputText& text);
 
-// Reads lines from a file descriptor in large blocks. A line ends at a line
+// Reads lines from a file descriptor in large blocks; a UTF-8 byte-order
+// mark at the very start is skipped. A line ends at a line
 // feed, or at the end of the input; a carriage return before the line feed
 // is dropped, NUL bytes are kept.
 class LineReader {
  public:
-  // Called before the reader waits for more input, so that what was
-  // printed so far can be seen while the input pauses.
+  // Called before a read that would wait for more input, so that what was
+  // printed so far can be seen while the input pauses; never for a file.
   using BeforeWait = void (*)(void* context);
 
   LineReader(int fd, BeforeWait before_wait, void* context);
 
   // The next line, valid until the next call. False at the end of the
-  // input, or when it cannot be read (then error() is the errno).
+  // input, or when it cannot be read (then error() is the system's error
+  // number: GetLastError on Windows, errno elsewhere).
   bool Next(InputText* line);
-  int error() const { return error_; }
+  unsigned long error() const { return error_; }
+  // Whether the input opened with a UTF-8 byte-order mark, which was skipped.
+  bool skipped_byte_order_mark() const { return skipped_mark_; }
 
  private:
   bool Fill();
@@ -56,7 +60,9 @@ class LineReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool at_end_ = false;
-  int error_ = 0;
+  bool first_block_ = true;
+  bool skipped_mark_ = false;
+  unsigned long error_ = 0;
   std::string long_line_;  // the kept part of a line that spans two blocks
 };
 

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "system_text.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -21,30 +23,41 @@ namespace host {
 
 namespace {
 
-std::string FullPath(const std::string& path) {
-  std::vector<char> full(MAX_PATH);
+std::wstring FullPath(const std::wstring& path) {
+  std::vector<wchar_t> full(MAX_PATH);
   for (;;) {
     const DWORD length =
-        GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return path;
-    if (length < full.size()) return std::string(full.data(), length);
+    if (length < full.size()) return std::wstring(full.data(), length);
     full.resize(length + 1);
+  }
+}
+
+// The file name of a loaded module, or of the program for nullptr.
+std::wstring ModulePath(HMODULE module) {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return std::wstring(path.data(), length);
+    path.resize(2 * path.size());
   }
 }
 
 // The system's own words for `code`, each insert filled with `path`, without
 // the line break at their end.
-std::string SystemReason(DWORD code, const std::string& path) {
+std::string LoadReason(DWORD code, const std::wstring& path) {
   DWORD_PTR inserts[9];
   for (DWORD_PTR& insert : inserts) insert = reinterpret_cast<DWORD_PTR>(path.c_str());
-  char* text = nullptr;
-  DWORD length = FormatMessageA(
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, reinterpret_cast<va_list*>(inserts));
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, reinterpret_cast<va_list*>(inserts));
   std::string reason = "error " + std::to_string(code);
   if (text != nullptr) {
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
-    if (length > 0) reason += ": " + std::string(text, length);
+    while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r')) --length;
+    if (length > 0) reason += ": " + Utf8FromWide(std::wstring_view(text, length));
     LocalFree(text);
   }
   return reason;
@@ -52,11 +65,24 @@ std::string SystemReason(DWORD code, const std::string& path) {
 
 }  // namespace
 
-LoadedLibrary::LoadedLibrary(const std::string& path) : path_(FullPath(path)) {
-  handle_ = reinterpret_cast<void*>(LoadLibraryA(path_.c_str()));
-  if (handle_ != nullptr) return;
+LoadedLibrary::LoadedLibrary(const std::string& path) {
+  const std::wstring full = FullPath(WideFromUtf8(path));
+  path_ = Utf8FromWide(full);
+  // LoadLibrary adds ".dll" to a file name without an extension; a final
+  // '.' tells it that the name has none. With the full path, the library's
+  // own folder is searched for what it imports.
+  const std::size_t name = full.find_last_of(L"\\/") + 1;
+  const bool has_extension = full.find(L'.', name) != std::wstring::npos;
+  const std::wstring exact = has_extension ? full : full + L".";
+  handle_ = reinterpret_cast<void*>(
+      LoadLibraryExW(exact.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (handle_ != nullptr) {
+    const std::wstring loaded = ModulePath(static_cast<HMODULE>(handle_));
+    if (!loaded.empty()) path_ = Utf8FromWide(loaded);
+    return;
+  }
   const DWORD code = GetLastError();
-  const DWORD attributes = GetFileAttributesA(path_.c_str());
+  const DWORD attributes = GetFileAttributesW(full.c_str());
   std::string what;
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     what = "there is no such file";
@@ -67,7 +93,7 @@ LoadedLibrary::LoadedLibrary(const std::string& path) : path_(FullPath(path)) {
   } else {
     what = "the system refused it";
   }
-  error_ = "cannot load " + path_ + ": " + what + " (" + SystemReason(code, path_) + ")";
+  error_ = "cannot load " + path_ + ": " + what + " (" + LoadReason(code, full) + ")";
 }
 
 LoadedLibrary::~LoadedLibrary() {
@@ -106,17 +132,9 @@ const char* LibraryFileName() {
 }
 
 std::string DefaultLibraryPath() {
-  std::vector<char> program(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size()));
-    if (length == 0) return LibraryFileName();
-    if (length < program.size()) {
-      const std::string path(program.data(), length);
-      return path.substr(0, path.find_last_of("\\/") + 1) + LibraryFileName();
-    }
-    program.resize(2 * program.size());
-  }
+  const std::wstring program = ModulePath(nullptr);
+  if (program.empty()) return LibraryFileName();
+  return Utf8FromWide(program.substr(0, program.find_last_of(L"\\/") + 1)) + LibraryFileName();
 }
 
 #else

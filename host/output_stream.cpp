@@ -18,31 +18,62 @@ namespace {
 // Large enough that writing to a file costs a few system calls per megabyte.
 constexpr std::size_t kBlockSize = 256 * 1024;
 
-// One write of at most `size` bytes: the number written, or -1 with errno set.
-long WriteSome(int fd, const char* data, std::size_t size) {
+// One write of at most `size` bytes: the number written, or -1 with the
+// system's error number in `error` (GetLastError on Windows, errno elsewhere).
+long WriteSome(int fd, const char* data, std::size_t size, unsigned long* error) {
 #if defined(_WIN32)
-  // WriteFile, not the C library's _write, which tells a closed pipe from
-  // other failures by no errno of its own.
+  // WriteFile, not the C library's _write, which has no words of its own
+  // for a closed pipe; the system's error code keeps the system's reason.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD written = 0;
-  if (WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data, static_cast<DWORD>(size),
-                &written, nullptr)) {
+  if (WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr)) {
     return static_cast<long>(written);
   }
-  const DWORD code = GetLastError();
-  const bool closed_pipe =
-      code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED;
-  const bool full = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
-  errno = closed_pipe ? EPIPE : full ? ENOSPC : EIO;
+  *error = GetLastError();
   return -1;
 #else
-  return ::write(fd, data, size);
+  const long written = ::write(fd, data, size);
+  if (written < 0) *error = static_cast<unsigned long>(errno);
+  return written;
 #endif
 }
+
+#if defined(_WIN32)
+// A console takes UTF-16 through WriteConsoleW: the UTF-8 text up to its
+// last whole character goes, the rest waits for the next write. Returns
+// the bytes taken, or -1 with `error` set.
+long WriteToConsole(HANDLE console, const char* data, std::size_t size, unsigned long* error) {
+  std::size_t whole = size;
+  // Back over an unfinished UTF-8 sequence at the end (at most 3 bytes).
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto byte = static_cast<unsigned char>(data[size - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    const std::size_t needs = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (needs > back) whole = size - back;
+    break;
+  }
+  if (whole == 0) whole = size;  // not UTF-8: let the system replace it
+  std::vector<wchar_t> wide(whole);
+  const int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(whole), wide.data(),
+                                        static_cast<int>(wide.size()));
+  DWORD written = 0;
+  if (!WriteConsoleW(console, wide.data(), static_cast<DWORD>(count), &written, nullptr)) {
+    *error = GetLastError();
+    return -1;
+  }
+  return static_cast<long>(whole);
+}
+#endif
 
 }  // namespace
 
 OutputStream::OutputStream(int fd, FailureHandler on_failure)
-    : fd_(fd), on_failure_(on_failure), buffer_(kBlockSize) {}
+    : fd_(fd), on_failure_(on_failure), buffer_(kBlockSize) {
+#if defined(_WIN32)
+  DWORD mode = 0;
+  console_ = GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+#endif
+}
 
 void OutputStream::Pad(std::size_t count) {
   if (count <= buffer_.size() - used_) {
@@ -71,11 +102,18 @@ void OutputStream::WriteLines(std::string_view text) {
 void OutputStream::Flush() {
   std::size_t done = 0;
   while (done < used_) {
-    const long written = WriteSome(fd_, buffer_.data() + done, used_ - done);
-    if (written < 0 && errno == EINTR) continue;
+    unsigned long error = 0;
+#if defined(_WIN32)
+    const long written = console_ ? WriteToConsole(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)),
+                                                   buffer_.data() + done, used_ - done, &error)
+                                  : WriteSome(fd_, buffer_.data() + done, used_ - done, &error);
+#else
+    const long written = WriteSome(fd_, buffer_.data() + done, used_ - done, &error);
+    if (written < 0 && error == EINTR) continue;
+#endif
     if (written <= 0) {
       used_ = 0;
-      on_failure_(written < 0 ? errno : EIO);
+      on_failure_(written < 0 ? error : 0);
       return;
     }
     done += static_cast<std::size_t>(written);

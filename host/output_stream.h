@@ -4,7 +4,8 @@
 // and it reports a failed write only to a caller that asks at the end. This
 // stream collects the text in a buffer of its own, hands it to the system in
 // large writes, and on the first failure calls the handler it was given,
-// which reports the failure and ends the program.
+// which reports the failure and ends the program. On a Windows console the
+// UTF-8 text is shown in UTF-16, so that any language shows as it should.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,10 @@ namespace host {
 
 class OutputStream {
  public:
-  // Called with the system's error number (errno) when a write fails.
-  using FailureHandler = void (*)(int error);
+  // Called with the system's error number when a write fails: GetLastError
+  // on Windows, errno elsewhere; 0 when the system wrote nothing and said
+  // nothing.
+  using FailureHandler = void (*)(unsigned long error);
 
   // Writes to the file descriptor `fd` as it is given; the lines end with
   // kLineEnd, CR LF on Windows.
@@ -64,6 +67,9 @@ class OutputStream {
   FailureHandler on_failure_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+#if defined(_WIN32)
+  bool console_ = false;  // a Windows console, written in UTF-16
+#endif
 };
 
 }  // namespace host

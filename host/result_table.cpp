@@ -13,25 +13,57 @@ bool IsControl(unsigned char byte) {
   return byte < 32 || byte == 127;
 }
 
-std::size_t ControlCount(std::string_view cell) {
-  // Four bytes at a time up to the first word that holds a byte below 32 or
-  // a 127 (the usual tests for a byte below n and for a zero byte).
+// The characters of valid UTF-8 text, each sequence of 2 to 4 bytes one
+// character; 0 when `text` is not valid UTF-8.
+std::size_t Utf8Characters(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++characters) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    }
+    i += length;
+  }
+  return characters;
+}
+
+struct CellShape {
+  std::size_t controls;  // control characters, each shown as \xNN
+  std::size_t width;     // the columns that the cell takes, shown so
+};
+
+CellShape Measure(std::string_view cell) {
+  // Four bytes at a time up to the first word that holds a byte below 32, a
+  // 127 or a byte of 128 and above (the usual tests for a byte below n and
+  // for a zero byte, and the high bits).
   std::size_t i = 0;
   for (; i + 4 <= cell.size(); i += 4) {
     std::uint32_t word;
     std::memcpy(&word, cell.data() + i, sizeof word);
     const std::uint32_t below_32 = (word - 0x20202020u) & ~word & 0x80808080u;
     const std::uint32_t del = word ^ 0x7F7F7F7Fu;
-    if ((below_32 | ((del - 0x01010101u) & ~del & 0x80808080u)) != 0) break;
+    if ((below_32 | ((del - 0x01010101u) & ~del & 0x80808080u) | (word & 0x80808080u)) != 0) break;
   }
-  std::size_t count = 0;
-  for (const char c : cell.substr(i)) count += IsControl(static_cast<unsigned char>(c));
-  return count;
+  std::size_t controls = 0;
+  bool high = false;
+  for (const char c : cell.substr(i)) {
+    controls += IsControl(static_cast<unsigned char>(c));
+    high = high || static_cast<unsigned char>(c) >= 0x80;
+  }
+  // Valid UTF-8 takes a column a character; any other text a column a byte.
+  const std::size_t characters = high ? Utf8Characters(cell) : 0;
+  return {controls, (characters != 0 ? characters : cell.size()) + 3 * controls};
 }
 
 // The width of a cell once each control character is shown as \xNN.
 std::size_t VisibleWidth(std::string_view cell) {
-  return cell.size() + 3 * ControlCount(cell);
+  return Measure(cell).width;
 }
 
 // Writes `cell` from `at` on with each control character as \xNN; returns the end.
@@ -149,8 +181,7 @@ void TableWriter::WriteAligned(const std::string_view* cells, bool titles) {
   char* at = start;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const std::string_view cell = cells[i];
-    const std::size_t controls = ControlCount(cell);
-    const std::size_t width = cell.size() + 3 * controls;
+    const auto [controls, width] = Measure(cell);
     const std::size_t padding = widths_[i] > width ? widths_[i] - width : 0;
     const bool right = columns_[i].align_right && !titles;
     if (i > 0) at = std::fill_n(at, 2, ' ');

@@ -18,6 +18,7 @@ struct TableColumn {
 enum class TableFormat {
   // Columns padded to a common width, two spaces apart; control characters
   // in a cell are shown as \xNN so that they cannot break the alignment.
+  // Valid UTF-8 is counted a column a character, other text a column a byte.
   Aligned,
   // Comma-separated values with a title row. A cell that holds a comma, a
   // quote, a line break or space at either end is quoted, its quotes doubled.
@@ -26,8 +27,8 @@ enum class TableFormat {
 
 // Writes a table to an OutputStream row by row, in constant memory. The
 // aligned table takes its column widths from its first rows: it holds up to
-// kWidthRows of them, or fewer when Flush() comes first; a longer cell later
-// pushes the rest of its row to the right.
+// kWidthRows of them, or fewer when Flush() comes first (before a read that
+// would wait); a longer cell later pushes the rest of its row to the right.
 class TableWriter {
  public:
   static constexpr std::size_t kWidthRows = 1000;

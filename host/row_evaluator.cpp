@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "fault_guard.h"
+
 namespace host {
 
 RowEvaluator::RowEvaluator(const LoadedLibrary& library,
@@ -30,11 +32,13 @@ bool RowEvaluator::Evaluate(std::string_view text) {
   cells_[cell++] = text;
   for (std::size_t i = 0; i < functions_.size(); ++i) {
     const CatalogueFunction& f = *functions_[i];
+    RunningExport(f.entry_name.empty() ? f.name.c_str() : f.entry_name.c_str());
     const std::int32_t status = CallOn(records_[i], f.entry, f.kind, text_.data());
     char* shown = shown_[cell].data();
     if (status != DTSCONV_NO_ERROR) {
       ok = false;
-      errors_[i] = "error " + std::to_string(status) + ": " + ErrorText(library_, status);
+      const std::string message = ErrorText(library_, status);
+      errors_[i] = "error " + std::to_string(status) + (message.empty() ? "" : ": " + message);
       cells_[cell++] = errors_[i];
       if (f.kind == ResultKind::Date) cells_[cell++] = {};
       continue;

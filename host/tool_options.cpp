@@ -1,9 +1,9 @@
-// tool_options.cpp -- parse the command line of dtshost with getopt_long.
+// tool_options.cpp -- parse the command line of dtshost.
+//
+// The parser is the tool's own rather than the C library's getopt_long, so
+// that every message is the same on every system and names the real reason.
 #include "tool_options.h"
 
-#include <getopt.h>
-
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -11,126 +11,192 @@ namespace host {
 
 namespace {
 
-// Values of the options that have no short form, beyond any character.
-enum LongOnly { kCsv = 256, kDll, kVersion };
+enum class Option { kFunction, kList, kCheck, kExplain, kCsv, kDll, kVersion, kHelp };
 
-constexpr option kLongOptions[] = {
-    {"function", required_argument, nullptr, 'f'},
-    {"list", no_argument, nullptr, 'l'},
-    {"help", no_argument, nullptr, 'h'},
-    {"csv", no_argument, nullptr, kCsv},
-    {"dll", required_argument, nullptr, kDll},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
+struct OptionSpec {
+  const char* name;  // the long name, without "--"
+  char short_name;   // 0 for none
+  bool takes_value;
+  Option option;
 };
-// The leading ':' tells a missing value apart from an unknown option.
-constexpr char kShortOptions[] = ":f:lh";
+
+constexpr OptionSpec kOptions[] = {
+    {"function", 'f', true, Option::kFunction},
+    {"list", 'l', false, Option::kList},
+    {"check", 0, false, Option::kCheck},
+    {"explain", 0, false, Option::kExplain},
+    {"csv", 0, false, Option::kCsv},
+    {"dll", 0, true, Option::kDll},
+    {"version", 0, false, Option::kVersion},
+    {"help", 'h', false, Option::kHelp},
+};
 
 // "-999/01/01 ..." is a DateTimeString with a negative year, not an option.
-bool IsNegativeYear(const char* argument) {
-  return argument[0] == '-' && std::isdigit(static_cast<unsigned char>(argument[1]));
+bool IsNegativeYear(const std::string& argument) {
+  return argument.size() > 1 && argument[0] == '-' &&
+         std::isdigit(static_cast<unsigned char>(argument[1]));
 }
 
-// Whether `argument` is an option whose value is the next argument: -f,
-// a cluster ending in f (-lf), --function or --dll, or a prefix of them.
-bool ValueFollows(const char* argument) {
-  if (std::strncmp(argument, "--", 2) == 0) {
-    const char* name = argument + 2;
-    if (*name == '\0' || std::strchr(name, '=') != nullptr) return false;
-    return std::strncmp("function", name, std::strlen(name)) == 0 ||
-           std::strncmp("dll", name, std::strlen(name)) == 0;
-  }
-  if (argument[0] != '-') return false;
-  for (const char* c = argument + 1; *c != '\0'; ++c) {
-    if (*c == 'f') return c[1] == '\0';  // else the rest is the value
-    if (*c != 'l' && *c != 'h') return false;
-  }
-  return false;
-}
-
-// The option that getopt_long has just refused, as the user wrote it.
-std::string RefusedOption(int argc, char* const* argv) {
-  if (optopt > 0 && optopt < kCsv) return std::string("-") + static_cast<char>(optopt);
-  return argv[std::clamp(optind - 1, 1, argc - 1)];
-}
-
-}  // namespace
-
-bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* error) {
-  // getopt_long would read "-999/01/01 ..." as a cluster of short options.
-  // While it parses, each such argument is replaced by its stand-in, the
-  // same text from its second character on, which getopt_long leaves as it
-  // is; a "-" before "--" means standard input, one after it is a text.
-  std::vector<char*> args(argv, argv + argc + 1);  // with the closing nullptr
-  std::vector<const char*> stand_ins, input_marks;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(args[i], "--") == 0) break;
-    if (ValueFollows(args[i])) {
-      ++i;
-    } else if (IsNegativeYear(args[i])) {
-      args[i] = argv[i] + 1;
-      stand_ins.push_back(args[i]);
-    } else if (std::strcmp(args[i], "-") == 0) {
-      input_marks.push_back(args[i]);
+// The long option that `name` names, exactly or as a prefix of one option
+// only; nullptr with `error` set otherwise.
+const OptionSpec* LongOption(const std::string& name, std::string* error) {
+  const OptionSpec* found = nullptr;
+  int matches = 0;
+  std::string candidates;
+  for (const OptionSpec& spec : kOptions) {
+    if (name == spec.name) return &spec;
+    if (std::strncmp(spec.name, name.c_str(), name.size()) == 0) {
+      candidates += std::string(candidates.empty() ? "" : ", ") + "--" + spec.name;
+      found = &spec;
+      ++matches;
     }
   }
+  if (matches == 1) return found;
+  *error = matches == 0 ? "unknown option --" + name
+                        : "option --" + name + " is ambiguous; it could be " + candidates;
+  return nullptr;
+}
 
-  opterr = 0;  // the messages are ours, the same on every system
-  for (;;) {
-    const int option = getopt_long(argc, args.data(), kShortOptions, kLongOptions, nullptr);
-    if (option == -1) break;
-    switch (option) {
-      case 'f':
-        options->functions.emplace_back(optarg);
-        break;
-      case 'l':
-        options->list = true;
-        break;
-      case 'h':
-        options->help = true;
-        break;
-      case kCsv:
-        options->csv = true;
-        break;
-      case kDll:
-        options->dll = optarg;
-        break;
-      case kVersion:
-        options->version = true;
-        break;
-      case ':':
-        *error = "option " + RefusedOption(argc, args.data()) + " needs a value";
-        return false;
-      default: {
-        const std::string refused = RefusedOption(argc, args.data());
-        *error = refused.find('=') == std::string::npos
-                     ? "unknown option " + refused
-                     : "option " + refused.substr(0, refused.find('=')) + " takes no value";
+const OptionSpec* ShortOption(char name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.short_name != 0 && spec.short_name == name) return &spec;
+  }
+  return nullptr;
+}
+
+bool Apply(const OptionSpec& spec, const std::string& value, ToolOptions* options,
+           std::string* error) {
+  switch (spec.option) {
+    case Option::kFunction:
+      options->functions.push_back(value);
+      break;
+    case Option::kList:
+      options->list = true;
+      break;
+    case Option::kCheck:
+      options->check = true;
+      break;
+    case Option::kExplain:
+      options->explain = true;
+      break;
+    case Option::kCsv:
+      options->csv = true;
+      break;
+    case Option::kDll:
+      // An unset variable in a script must not load the default library.
+      if (value.empty()) {
+        *error = "option --dll needs a path, and the one given is empty";
         return false;
       }
-    }
+      options->dll = value;
+      options->dll_given = true;
+      break;
+    case Option::kVersion:
+      options->version = true;
+      break;
+    case Option::kHelp:
+      options->help = true;
+      break;
   }
-  const auto is = [](const std::vector<const char*>& list, const char* argument) {
-    return std::find(list.begin(), list.end(), argument) != list.end();
-  };
-  for (int i = optind; i < argc; ++i) {
-    if (is(input_marks, args[i])) {
-      options->read_input = true;
-    } else {
-      options->texts.emplace_back(is(stand_ins, args[i]) ? args[i] - 1 : args[i]);
-    }
+  return true;
+}
+
+// The modes that exclude each other and DateTimeStrings or functions.
+bool CheckModes(const ToolOptions& options, std::string* error) {
+  if (options.help || options.version) return true;
+  const int modes = options.list + options.check + options.explain;
+  if (modes > 1) {
+    *error = "--list, --check and --explain are modes of their own; give one of them";
+    return false;
   }
-  if (options->list && !options->help && !options->version &&
-      (!options->functions.empty() || !options->texts.empty() || options->read_input)) {
+  const bool evaluates = !options.functions.empty() || !options.texts.empty() || options.read_input;
+  if (options.list && evaluates) {
     *error = "--list lists the catalogue; it takes no function and no DateTimeString";
+    return false;
+  }
+  if (options.check && (evaluates || options.csv)) {
+    *error = "--check checks the library; it takes no function, no DateTimeString and no --csv";
+    return false;
+  }
+  if (options.explain && (!options.functions.empty() || options.csv)) {
+    *error = "--explain explains all three functions; it takes no --function and no --csv";
     return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* options,
+                      std::string* error) {
+  bool only_texts = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (only_texts || argument.size() < 2 || argument[0] != '-' || IsNegativeYear(argument)) {
+      if (!only_texts && argument == "-") {
+        options->read_input = true;
+      } else {
+        options->texts.push_back(argument);
+      }
+      continue;
+    }
+    if (argument == "--") {
+      only_texts = true;
+      continue;
+    }
+    if (argument[1] == '-') {
+      const std::size_t equals = argument.find('=');
+      const OptionSpec* spec = LongOption(argument.substr(2, equals - 2), error);
+      if (spec == nullptr) return false;
+      const std::string name = std::string("--") + spec->name;
+      std::string value;
+      if (equals != std::string::npos) {
+        if (!spec->takes_value) {
+          *error = "option " + name + " takes no value";
+          return false;
+        }
+        value = argument.substr(equals + 1);
+      } else if (spec->takes_value) {
+        if (i + 1 == arguments.size()) {
+          *error = "option " + name + " needs a value";
+          return false;
+        }
+        value = arguments[++i];
+      }
+      if (!Apply(*spec, value, options, error)) return false;
+      continue;
+    }
+    // A cluster of short options, -lh; the one that takes a value takes the
+    // rest of the argument, or the next argument.
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      const OptionSpec* spec = ShortOption(argument[at]);
+      if (spec == nullptr) {
+        *error = std::string("unknown option -") + argument[at];
+        return false;
+      }
+      std::string value;
+      if (spec->takes_value) {
+        if (at + 1 < argument.size()) {
+          value = argument.substr(at + 1);
+        } else if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        } else {
+          *error = std::string("option -") + argument[at] + " needs a value";
+          return false;
+        }
+        at = argument.size();
+      }
+      if (!Apply(*spec, value, options, error)) return false;
+    }
+  }
+  return CheckModes(*options, error);
+}
+
 const char* ToolUsage() {
   return "usage: dtshost [OPTION...] [DateTimeString...]\n"
          "       dtshost --list [--csv] [--dll PATH]\n"
+         "       dtshost --check [--dll PATH]\n"
+         "       dtshost --explain [--dll PATH] [DateTimeString...]\n"
          "\n"
          "Loads dtsconv.dll, reads its catalogue and evaluates its functions on each\n"
          "DateTimeString (such as \"2000/01/01 12:34:56.78\") given as an argument, or,\n"
@@ -138,7 +204,8 @@ const char* ToolUsage() {
          "of values can be checked at once. Empty lines are skipped. The results are\n"
          "printed as an aligned table, one row per DateTimeString, as they are\n"
          "evaluated; beside each day number stands the calendar date that it stands\n"
-         "for. The table takes its column widths from its first rows.\n"
+         "for. The table takes its column widths from its first 1000 rows, or from\n"
+         "the rows read before the input pauses.\n"
          "\n"
          "  -f, --function NAME  evaluate only the function NAME (DTSToDate,\n"
          "                       DTSToTimeString, DTSToSeconds, or its entry point\n"
@@ -146,27 +213,37 @@ const char* ToolUsage() {
          "                       given again; also -fNAME and --function=NAME\n"
          "      --csv            print comma-separated values instead of a table\n"
          "  -l, --list           list the functions of the catalogue and stop\n"
-         "      --dll PATH       load the library at PATH (default: the one beside\n"
-         "                       dtshost; a bare file name is one in the current\n"
-         "                       folder)\n"
+         "      --check          check the library: exports, lifecycle, catalogue,\n"
+         "                       known answers, records, statuses, stack, page ends\n"
+         "      --explain        show how each DateTimeString is read, field by\n"
+         "                       field, and check the library's results against it\n"
+         "      --dll PATH       load exactly the library at PATH (default: the one\n"
+         "                       beside dtshost; a bare file name is one in the\n"
+         "                       current folder)\n"
          "  -                    read standard input as well as the arguments\n"
          "  --                   take every later argument as a DateTimeString\n"
          "      --version        print the version and stop\n"
          "  -h, --help           print this help and stop\n"
          "\n"
-         "A DateTimeString that begins with '-' and a digit (a negative year) is\n"
+         "A long option may be shortened to any prefix that names it alone. A\n"
+         "DateTimeString that begins with '-' and a digit (a negative year) is\n"
          "taken as a DateTimeString, not as an option.\n"
          "\n"
          "Exit status:\n"
-         "  0  every DateTimeString was evaluated\n"
+         "  0  every DateTimeString was evaluated; every check passed\n"
          "  1  a DateTimeString could not be read (it is reported, and the others\n"
          "     are still evaluated)\n"
          "  2  a bad option, options that contradict each other, or a function\n"
          "     that the catalogue does not know\n"
-         "  3  the library cannot be loaded, or its catalogue cannot be read\n"
+         "  3  the library cannot be loaded, or it is not usable: an export is\n"
+         "     missing, or its catalogue cannot be read\n"
          "  4  standard input cannot be read\n"
          "  5  standard output cannot be written (a full disk, a closed pipe)\n"
-         "  6  not enough memory\n";
+         "  6  not enough memory\n"
+         "  7  a function returned a status other than NoError (its cell shows it)\n"
+         "  8  a check of --check failed, or --explain found a result that the\n"
+         "     library does not give\n"
+         "  9  the library faulted (an access violation in one of its exports)\n";
 }
 
 }  // namespace host

@@ -6,18 +6,24 @@
 
 namespace host {
 
-// Exit codes of dtshost.
+// Exit codes of dtshost. The numbers never change; new ones go at the end.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadInput = 1;  // an input could not be read or evaluated
-inline constexpr int kExitUsage = 2;     // a bad option or an unknown function name
-inline constexpr int kExitLibrary = 3;   // the library could not be loaded or its catalogue read
-inline constexpr int kExitRead = 4;      // standard input could not be read
-inline constexpr int kExitWrite = 5;     // standard output could not be written
-inline constexpr int kExitMemory = 6;    // an allocation failed
+inline constexpr int kExitBadInput = 1;     // a DateTimeString could not be read
+inline constexpr int kExitUsage = 2;        // a bad option or an unknown function name
+inline constexpr int kExitLibrary = 3;      // the library cannot be loaded or is not usable
+inline constexpr int kExitRead = 4;         // standard input could not be read
+inline constexpr int kExitWrite = 5;        // standard output could not be written
+inline constexpr int kExitMemory = 6;       // an allocation failed
+inline constexpr int kExitCallFailed = 7;   // a function returned a status other than NoError
+inline constexpr int kExitCheckFailed = 8;  // a check of --check or --explain failed
+inline constexpr int kExitFault = 9;        // the library faulted (an access violation)
 
 struct ToolOptions {
   std::string dll;  // empty: dtsconv beside the program
+  bool dll_given = false;
   bool list = false;
+  bool check = false;
+  bool explain = false;
   bool csv = false;
   bool help = false;
   bool version = false;
@@ -26,10 +32,14 @@ struct ToolOptions {
   std::vector<std::string> texts;      // the DateTimeStrings given as arguments
 };
 
-// Reads the command line (argv[0] is the program) with getopt_long: -fNAME,
-// -f NAME, --function=NAME, --function NAME and "--" work as usual. On a
-// usage error returns false and says why in `error`.
-bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* error);
+// Reads the command line, arguments[0] being the program. Options and
+// DateTimeStrings may come in any order: -fNAME, -f NAME, --function=NAME,
+// --function NAME, a long option by any prefix that names it alone, and
+// "--" before DateTimeStrings that begin with '-'. A DateTimeString that
+// begins with '-' and a digit is one, not an option. On a usage error
+// returns false and says why in `error`.
+bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* options,
+                      std::string* error);
 
 // The text that --help prints.
 const char* ToolUsage();

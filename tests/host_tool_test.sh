@@ -369,12 +369,12 @@ case_million_lines_in_constant_memory() {
   fi
 }
 
-# A closed pipe is a write error too.
+# A closed pipe is a write error too, given in the system's own words.
 case_closed_pipe_is_a_write_error() {
   million_lines
   "${tool[@]}" --csv <"$work/million" 2>"$work/err" | head -n 1 >/dev/null
   local status=${PIPESTATUS[0]}
-  if [ "$status" -ne 5 ] || ! grep -q '^dtshost: cannot write standard output: Broken pipe' "$work/err"; then
+  if [ "$status" -ne 5 ] || ! grep -Eq '^dtshost: cannot write standard output: .*[Pp]ipe' "$work/err"; then
     fail "status $status, $(cat "$work/err")"
   fi
 }

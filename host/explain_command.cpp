@@ -1,0 +1,86 @@
+// explain_command.cpp -- lay an explanation out for a terminal.
+#include "explain_command.h"
+
+#include "calendar_date.h"
+#include "fault_guard.h"
+#include "host_call.h"
+#include "text_explanation.h"
+
+namespace host {
+
+namespace {
+
+void WritePart(const char* title, const PartReading& part, OutputStream* out) {
+  out->WriteLines(std::string("  ") + title + ", from character " + std::to_string(part.start) +
+                  "\n");
+  for (const FieldReading& field : part.fields) {
+    std::string line = "    " + std::string(field.name) + ":";
+    const std::size_t name = std::string(field.name).size();
+    line.append(name < 12 ? 12 - name : 1, ' ');
+    if (field.read) {
+      const std::size_t last = field.first + field.taken.size() - 1;
+      line += "\"" + field.taken + "\", character" +
+              (last == field.first
+                   ? " " + std::to_string(field.first)
+                   : "s " + std::to_string(field.first) + " to " + std::to_string(last)) +
+              ", is " + std::to_string(field.value);
+    } else {
+      line += "not read, counts as 0";
+    }
+    out->WriteLines(line + "\n");
+  }
+  out->WriteLines("    " + (part.stop.empty() ? std::string("every field read") : part.stop) +
+                  "\n");
+}
+
+}  // namespace
+
+bool ExplainOne(const std::string& text, const std::vector<CatalogueFunction>& functions,
+                OutputStream* out) {
+  const TextExplanation explanation = ExplainText(text.c_str());
+  out->WriteLines("\"" + text + "\"\n");
+  WritePart("date part", explanation.date_part, out);
+  out->WriteLines("    " +
+                  (explanation.validation.empty()
+                       ? "the calendar has the date: " + explanation.calendar
+                       : "not in the calendar: " + explanation.validation) +
+                  "\n");
+  WritePart("time part", explanation.time_part, out);
+
+  bool same = true;
+  for (const CatalogueFunction& f : functions) {
+    std::string expected;
+    switch (f.kind) {
+      case ResultKind::Date:
+        expected = std::to_string(explanation.date) + " (" + ShowDayNumber(explanation.date) + ")";
+        break;
+      case ResultKind::String:
+        expected = "\"" + explanation.time_string + "\"";
+        break;
+      case ResultKind::Number: {
+        CallResult shown;
+        shown.number = explanation.seconds;
+        expected = Show(shown, ResultKind::Number);
+        break;
+      }
+    }
+    RunningExport(f.entry_name.empty() ? f.name.c_str() : f.entry_name.c_str());
+    const CallResult result = Call(f.entry, f.kind, text.c_str());
+    RunningExport(nullptr);
+    std::string given = Show(result, f.kind);
+    if (f.kind == ResultKind::Date) given += " (" + ShowDayNumber(result.date) + ")";
+    if (f.kind == ResultKind::String) given = "\"" + given + "\"";
+    const bool agrees = result.status == 0 && given == expected;
+    same = same && agrees;
+    std::string line = "  " + f.name + ":";
+    line.append(f.name.size() < 17 ? 17 - f.name.size() : 1, ' ');
+    line += expected +
+            (agrees ? ", and the library gives the same"
+                    : "; the library gives " +
+                          (result.status != 0 ? "status " + std::to_string(result.status) : given));
+    out->WriteLines(line + "\n");
+  }
+  return same;
+}
+
+}  // namespace host

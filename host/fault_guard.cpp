@@ -1,0 +1,153 @@
+// fault_guard.cpp -- the fault handler on Windows and on Linux.
+#include "fault_guard.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <initializer_list>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace host {
+
+namespace {
+
+// The tool's state for its one thread: which export runs, and where a
+// guarded run resumes after a fault.
+const char* volatile running_export = nullptr;
+int fault_status = 1;
+#if defined(_WIN32)
+void* resume_point[5];  // for __builtin_setjmp
+#else
+sigjmp_buf resume_point;
+#endif
+volatile bool guarded = false;
+const char* volatile guarded_fault = nullptr;  // what ended a guarded run
+
+// Appends `text` to `message` at `used`, within `size`; async-signal-safe.
+std::size_t Append(char* message, std::size_t used, std::size_t size, const char* text) {
+  while (*text != '\0' && used + 1 < size) message[used++] = *text++;
+  return used;
+}
+
+// "dtshost: the library faulted (WHAT) in EXPORT\n", built without the C library.
+std::size_t FaultMessage(char* message, std::size_t size, const char* what) {
+  std::size_t used = Append(message, 0, size, "dtshost: the library faulted (");
+  used = Append(message, used, size, what);
+  used = Append(message, used, size, ") in ");
+  const char* name = running_export;
+  used = Append(message, used, size, name != nullptr ? name : "no export: in dtshost itself");
+#if defined(_WIN32)
+  used = Append(message, used, size, "\r");
+#endif
+  return Append(message, used, size, "\n");
+}
+
+#if defined(_WIN32)
+
+// Where a guarded run's faulting thread goes on, on its own stack.
+[[noreturn]] void ResumeGuarded() {
+  __builtin_longjmp(resume_point, 1);
+}
+
+const char* FaultName(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+      return "access violation";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "page error";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return "illegal instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      return "division by zero";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "stack overflow";
+    default:
+      return nullptr;
+  }
+}
+
+LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
+  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  const char* what = FaultName(code);
+  if (what == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  if (guarded && code != EXCEPTION_STACK_OVERFLOW) {
+    guarded = false;
+    guarded_fault = what;
+    exception->ContextRecord->Eip = reinterpret_cast<DWORD>(&ResumeGuarded);
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  char message[256];
+  const std::size_t length = FaultMessage(message, sizeof message, what);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(length), &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(fault_status));
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+#else
+
+void OnSignal(int signal, siginfo_t*, void*) {
+  const char* what = signal == SIGSEGV  ? "access violation"
+                     : signal == SIGBUS ? "bus error"
+                     : signal == SIGILL ? "illegal instruction"
+                                        : "arithmetic fault";
+  if (guarded) {
+    guarded = false;
+    guarded_fault = what;
+    siglongjmp(resume_point, 1);
+  }
+  char message[256];
+  const std::size_t length = FaultMessage(message, sizeof message, what);
+  if (write(2, message, length) < 0) {
+    // Nothing more can be said.
+  }
+  _exit(fault_status);
+}
+
+#endif
+
+}  // namespace
+
+void InstallFaultReporter(int exit_status) {
+  fault_status = exit_status;
+#if defined(_WIN32)
+  AddVectoredExceptionHandler(1, OnException);
+#else
+  struct sigaction action = {};
+  action.sa_sigaction = OnSignal;
+  // SA_NODEFER: after a guarded fault the signal is not left blocked.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
+#endif
+}
+
+void RunningExport(const char* name) {
+  running_export = name;
+}
+
+bool RunGuarded(void (*body)(void* context), void* context, const char** what, const char** where) {
+#if defined(_WIN32)
+  const bool faulted = __builtin_setjmp(resume_point) != 0;
+#else
+  const bool faulted = sigsetjmp(resume_point, 0) != 0;
+#endif
+  if (faulted) {
+    *what = guarded_fault;
+    *where = running_export != nullptr ? running_export : "dtshost itself";
+    running_export = nullptr;
+    return false;
+  }
+  guarded = true;
+  body(context);
+  guarded = false;
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// fault_guard.h -- a fault in the library becomes a message, not a crash.
+//
+// Before the tool calls an export, or reads what one returned, it names that
+// export with RunningExport. A fault (an access violation, an illegal
+// instruction) then ends the tool with one message that names the export and
+// with its own exit status; inside RunGuarded it instead returns false to
+// the caller, so that --check can count it as a failed check and go on. The
+// handlers are a vectored exception handler on Windows and a signal handler
+// elsewhere; both make only async-signal-safe calls.
+#pragma once
+
+namespace host {
+
+// Installs the handler; once, at start-up.
+void InstallFaultReporter(int exit_status);
+
+// Names the export that runs from now on (a static text), or nullptr.
+void RunningExport(const char* name);
+
+// Runs body(context); false when a fault ended it early, and then the
+// fault's name and the export that ran are in `what` and `where`.
+bool RunGuarded(void (*body)(void* context), void* context, const char** what, const char** where);
+
+}  // namespace host

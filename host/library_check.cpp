@@ -1,0 +1,454 @@
+// library_check.cpp -- the checks of --check, each on the exports by name.
+//
+// The checks reach every export by its name, not through the catalogue, so
+// that a broken catalogue fails its own check only. Every call goes through
+// CallBalanced, which survives a wrong calling convention, and every check
+// runs under RunGuarded, which survives a fault.
+#include "library_check.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "balanced_call.h"
+#include "catalogue_reader.h"
+#include "dtsconv.h"
+#include "export_list.h"
+#include "fault_guard.h"
+#include "guarded_pages.h"
+#include "host_call.h"
+#include "worked_rows.h"
+
+namespace host {
+
+namespace {
+
+struct Checker {
+  const LoadedLibrary& library;
+  int worst_imbalance = 0;  // the first unbalanced call's imbalance
+  std::string unbalanced;   // and its export
+  std::string failure;      // why the running check failed; empty when it passed
+
+  // The first failure of a check is the one reported.
+  void Fail(const std::string& why) {
+    if (failure.empty()) failure = why;
+  }
+
+  const void* Export(const char* name) const { return library.Find(name); }
+
+  std::uint32_t Call(const char* name, unsigned words, std::uint32_t first = 0,
+                     std::uint32_t second = 0) {
+    // A missing export fails the exports check alone; the others go on without it.
+    const void* function = Export(name);
+    if (function == nullptr) return 0;
+    const std::uint32_t arguments[] = {first, second};
+    RunningExport(name);
+    const BalancedResult result = CallBalanced(function, words, arguments);
+    RunningExport(nullptr);
+    if (result.imbalance != 0 && unbalanced.empty()) {
+      unbalanced = name;
+      worst_imbalance = result.imbalance;
+    }
+    return result.value;
+  }
+
+  // Calls an entry point on the host's records.
+  std::int32_t CallEntry(const char* name, void* block) {
+    return static_cast<std::int32_t>(Call(name, 1, Address(block)));
+  }
+
+  static std::uint32_t Address(const void* pointer) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+  }
+};
+
+using CheckBody = void (*)(Checker&);
+
+void CheckExports(Checker& c) {
+  std::string missing, misnumbered;
+  for (const KnownExport& known : kKnownExports) {
+    const void* address = c.Export(known.name);
+    if (address == nullptr) {
+      missing += std::string(missing.empty() ? "" : ", ") + known.name;
+#if defined(_WIN32)
+    } else if (c.library.FindOrdinal(known.ordinal) != address) {
+      misnumbered += std::string(misnumbered.empty() ? "" : ", ") + known.name + " is not @" +
+                     std::to_string(known.ordinal);
+#endif
+    }
+  }
+  if (!missing.empty()) c.Fail("missing: " + missing);
+  if (!misnumbered.empty()) c.Fail("ordinals: " + misnumbered);
+}
+
+// Start-up, a job with a call in it, shut-down: each lifecycle call returns
+// what it should and changes no result, even after UFTerminate.
+void CheckLifecycle(Checker& c) {
+  const auto seconds = [&c] {
+    CallRecords records;
+    LayOut(records, kWorkedRows[0].text, ResultKind::Number);
+    const std::int32_t status = c.CallEntry("DTSToS", records.block);
+    return status == DTSCONV_NO_ERROR ? SlotNumber(records) : -1.0;
+  };
+  if (c.Call("UFInitialize", 0) != 0) c.Fail("UFInitialize does not return 0");
+  c.Call("UFStartJob", 1, 7);
+  const double in_job = seconds();
+  c.Call("UFEndJob", 1, 7);
+  if (c.Call("UFTerminate", 0) != 0) c.Fail("UFTerminate does not return 0");
+  const double after = seconds();
+  if (in_job != kWorkedRows[0].seconds || after != in_job) {
+    c.Fail("DTSToS gives " + std::to_string(in_job) + " in a job and " + std::to_string(after) +
+           " after UFTerminate");
+  }
+}
+
+void CheckVersion(Checker& c) {
+  const auto version = static_cast<std::uint16_t>(c.Call("UFGetVersion", 0));
+  if (version != DTSCONV_INTERFACE_VERSION) {
+    c.Fail("UFGetVersion gives " + std::to_string(version >> 8) + "." +
+           std::to_string(version & 0xFF) + ", not 1.0");
+  }
+}
+
+// What dtsconv.h documents of the catalogue, field by field.
+struct ExpectedFunction {
+  const char* signature;
+  const char* entry_point;
+  const char* template_text;
+  const char* example;
+};
+constexpr ExpectedFunction kExpectedCatalogue[] = {
+    {"Date DTSToDate (String)", "DTSToD", "DTSToDate (!)", "\tDTSToDate (DateTimeString)"},
+    {"String DTSToTimeString (String)", "DTSToTS", "DTSToTimeString (!)",
+     "\tDTSToTimeString (DateTimeString)"},
+    {"Number DTSToSeconds (String)", "DTSToS", "DTSToSeconds (!)",
+     "\tDTSToSeconds (DateTimeString)"},
+};
+constexpr std::size_t kFunctions = std::size(kExpectedCatalogue);
+
+const unsigned char* Table(Checker& c, const char* getter) {
+  const auto* descriptor = reinterpret_cast<const unsigned char*>(c.Call(getter, 0));
+  if (descriptor == nullptr) {
+    c.Fail(std::string(getter) + " gives no descriptor");
+    return nullptr;
+  }
+  RunningExport(getter);  // what the tool reads now came from it
+  const auto* table = static_cast<const unsigned char*>(DescribedTable(descriptor));
+  if (table == nullptr) c.Fail(std::string(getter) + ": the descriptor is not 6 bytes");
+  return table;
+}
+
+void CheckTextList(Checker& c, const char* getter, std::size_t field) {
+  const unsigned char* list = Table(c, getter);
+  if (list == nullptr) return;
+  for (std::size_t i = 0; i <= kFunctions; ++i) {
+    const auto* text = reinterpret_cast<const char*>(ReadU32(list, 4 * i));
+    const char* expected = i == kFunctions ? nullptr
+                           : field == 0    ? kExpectedCatalogue[i].template_text
+                                           : kExpectedCatalogue[i].example;
+    if (expected == nullptr ? text != nullptr
+                            : text == nullptr || std::strcmp(text, expected) != 0) {
+      c.Fail(std::string(getter) + ": entry " + std::to_string(i + 1) + " is " +
+             (text == nullptr ? "missing" : "\"" + std::string(text) + "\""));
+      return;
+    }
+  }
+  RunningExport(nullptr);
+}
+
+void CheckCatalogue(Checker& c) {
+  const unsigned char* definitions = Table(c, "UFGetFunctionDefStrings");
+  if (definitions == nullptr) return;
+  for (std::size_t i = 0; i <= kFunctions; ++i) {
+    const unsigned char* definition = definitions + i * DTSCONV_DEFINITION_BYTES;
+    const auto* signature =
+        reinterpret_cast<const char*>(ReadU32(definition, DTSCONV_DEFINITION_SIGNATURE));
+    const auto* entry =
+        reinterpret_cast<const void*>(ReadU32(definition, DTSCONV_DEFINITION_ENTRY_POINT));
+    const std::uint32_t reserved = ReadU32(definition, DTSCONV_DEFINITION_RESERVED);
+    const std::string where = "definition " + std::to_string(i + 1);
+    if (i == kFunctions) {
+      if (signature != nullptr || entry != nullptr || reserved != 0) {
+        c.Fail("the definitions are not closed by three 0 words after " + std::to_string(i));
+      }
+      break;
+    }
+    const ExpectedFunction& expected = kExpectedCatalogue[i];
+    if (signature == nullptr || std::strcmp(signature, expected.signature) != 0) {
+      c.Fail(where + ": the signature is not \"" + expected.signature + "\"");
+    } else if (entry == nullptr || entry != c.Export(expected.entry_point)) {
+      c.Fail(where + ": the entry point is not the export " + expected.entry_point);
+    } else if (reserved != 0) {
+      c.Fail(where + ": the reserved word is not 0");
+    }
+  }
+  RunningExport(nullptr);
+  CheckTextList(c, "UFGetFunctionTemplates", 0);
+  CheckTextList(c, "UFGetFunctionExamples", 1);
+}
+
+// Each worked row through each function.
+void CheckRows(Checker& c) {
+  for (const WorkedRow& row : kWorkedRows) {
+    CallRecords date, time, seconds;
+    LayOut(date, row.text, ResultKind::Date);
+    LayOut(time, row.text, ResultKind::String);
+    LayOut(seconds, row.text, ResultKind::Number);
+    const std::string quoted = std::string(1, '"').append(row.text).append(1, '"');
+    if (c.CallEntry("DTSToD", date.block) != DTSCONV_NO_ERROR || SlotDate(date) != row.date) {
+      c.Fail("DTSToD " + quoted + " gives " + std::to_string(SlotDate(date)) + ", not " +
+             std::to_string(row.date));
+    }
+    if (c.CallEntry("DTSToTS", time.block) != DTSCONV_NO_ERROR ||
+        SlotText(time) != row.time_string) {
+      c.Fail("DTSToTS " + quoted + " gives \"" + std::string(SlotText(time)) + "\"");
+    }
+    if (c.CallEntry("DTSToS", seconds.block) != DTSCONV_NO_ERROR ||
+        SlotNumber(seconds) != row.seconds) {
+      c.Fail("DTSToS " + quoted + " gives " + std::to_string(SlotNumber(seconds)));
+    }
+  }
+}
+
+void CheckKnownAnswers(Checker& c) {
+  CheckRows(c);
+}
+
+// Canary bytes before and after each record and the buffer.
+constexpr unsigned char kCanary = 0xA5;
+constexpr std::size_t kGuard = 16;
+
+template <std::size_t N>
+struct Guarded {
+  unsigned char before[kGuard];
+  unsigned char bytes[N];
+  unsigned char after[kGuard];
+};
+
+template <std::size_t N>
+bool Intact(const Guarded<N>& record, std::size_t from = 0) {
+  for (std::size_t i = 0; i < kGuard; ++i) {
+    if (record.before[i] != kCanary || record.after[i] != kCanary) return false;
+  }
+  for (std::size_t i = from; i < N; ++i) {
+    if (record.bytes[i] != kCanary) return false;
+  }
+  return true;
+}
+
+void CheckRecordDiscipline(Checker& c) {
+  struct Case {
+    const char* name;
+    ResultKind kind;
+    std::size_t slot;  // bytes of the return slot written
+  };
+  constexpr Case kCases[] = {{"DTSToD", ResultKind::Date, 4},
+                             {"DTSToS", ResultKind::Number, 8},
+                             {"DTSToTS", ResultKind::String, 0}};
+  // A time part of 300 characters comes back cut to 254 and a NUL.
+  std::string long_text = "2000/01/01 ";
+  long_text.append(300, '7');
+  for (const char* text : {kWorkedRows[0].text, long_text.c_str()}) {
+    for (const Case& call : kCases) {
+      Guarded<DTSCONV_CALLBLOCK_MIN_SIZE> block;
+      Guarded<DTSCONV_PARAMENTRY_MIN_SIZE> entry;
+      Guarded<DTSCONV_STRING_BUFFER_SIZE> buffer;
+      std::memset(&block, kCanary, sizeof block);
+      std::memset(&entry, kCanary, sizeof entry);
+      std::memset(&buffer, kCanary, sizeof buffer);
+      WriteAddress(block.bytes, DTSCONV_CALLBLOCK_FIRST_PARAMETER, entry.bytes);
+      WriteAddress(entry.bytes, DTSCONV_PARAMENTRY_NEXT, nullptr);
+      WriteAddress(entry.bytes, DTSCONV_PARAMENTRY_TEXT, text);
+      if (call.kind == ResultKind::String) {
+        WriteAddress(block.bytes, DTSCONV_CALLBLOCK_RETURN_SLOT, buffer.bytes);
+      }
+      Guarded<DTSCONV_CALLBLOCK_MIN_SIZE> block_before = block;
+      const Guarded<DTSCONV_PARAMENTRY_MIN_SIZE> entry_before = entry;
+      c.CallEntry(call.name, block.bytes);
+      // Only the slot's bytes may change.
+      std::memcpy(block_before.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT,
+                  block.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT, call.slot);
+      if (std::memcmp(&block, &block_before, sizeof block) != 0) {
+        c.Fail(std::string(call.name) + " writes outside the return slot of the CallBlock");
+      }
+      if (std::memcmp(&entry, &entry_before, sizeof entry) != 0) {
+        c.Fail(std::string(call.name) + " writes into the ParamEntry");
+      }
+      if (call.kind != ResultKind::String) {
+        if (!Intact(buffer)) c.Fail(std::string(call.name) + " writes into a buffer not its own");
+        continue;
+      }
+      const std::size_t length = std::strlen(text + DTSCONV_TIME_PART_START);
+      const std::size_t kept = std::min(length, std::size_t{DTSCONV_STRING_BUFFER_SIZE - 1});
+      if (std::memcmp(buffer.bytes, text + DTSCONV_TIME_PART_START, kept) != 0 ||
+          buffer.bytes[kept] != '\0') {
+        c.Fail("DTSToTS does not give the time part cut to " + std::to_string(kept) +
+               " characters and a NUL");
+      } else if (!Intact(buffer, kept + 1)) {
+        c.Fail("DTSToTS writes past the NUL of its result");
+      }
+    }
+  }
+}
+
+void CheckMissingParameters(Checker& c) {
+  for (const char* name : {"DTSToD", "DTSToTS", "DTSToS"}) {
+    for (const bool no_entry : {true, false}) {
+      CallRecords records;
+      std::memset(records.block, kCanary, sizeof records.block);
+      std::memset(records.buffer, kCanary, sizeof records.buffer);
+      WriteAddress(records.block, DTSCONV_CALLBLOCK_FIRST_PARAMETER,
+                   no_entry ? nullptr : records.entry);
+      WriteAddress(records.entry, DTSCONV_PARAMENTRY_TEXT, nullptr);
+      WriteAddress(records.block, DTSCONV_CALLBLOCK_RETURN_SLOT, records.buffer);
+      unsigned char before[sizeof records.block];
+      std::memcpy(before, records.block, sizeof before);
+      const std::int32_t status = c.CallEntry(name, records.block);
+      const std::string which = no_entry ? "no ParamEntry" : "no text";
+      if (status != DTSCONV_PARAMETER_MISSING) {
+        c.Fail(std::string(name) + " with " + which + " gives status " + std::to_string(status));
+      } else if (std::memcmp(before, records.block, sizeof before) != 0 ||
+                 static_cast<unsigned char>(records.buffer[0]) != kCanary) {
+        c.Fail(std::string(name) + " with " + which + " changes the slot or the buffer");
+      }
+    }
+  }
+}
+
+void CheckErrorTexts(Checker& c) {
+  const auto text = [&c](std::uint16_t number) -> std::string {
+    unsigned char block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
+    std::memcpy(block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
+    const auto* message =
+        reinterpret_cast<const char*>(c.Call("UFErrorRecovery", 2, Checker::Address(block), 0));
+    return message == nullptr ? std::string() : message;
+  };
+  const std::string none = text(DTSCONV_NO_ERROR);
+  const std::string missing = text(DTSCONV_PARAMETER_MISSING);
+  const std::string unknown = text(999);
+  if (none != "No Error.") c.Fail("the text for NoError is \"" + none + "\", not \"No Error.\"");
+  if (missing.empty() || missing == none || missing == unknown) {
+    c.Fail("ParameterMissing has no text of its own");
+  }
+  if (unknown.empty()) c.Fail("error 999 has no text");
+}
+
+void CheckStack(Checker& c) {
+  // Every export once, on top of the calls that the other checks made.
+  CallRecords records;
+  for (const char* entry : {"DTSToD", "DTSToTS", "DTSToS"}) {
+    LayOut(records, kWorkedRows[0].text, ResultKind::String);
+    c.CallEntry(entry, records.block);
+  }
+  unsigned char error_block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
+  c.Call("UFErrorRecovery", 2, Checker::Address(error_block), 0);
+  for (const char* name : {"UFInitialize", "UFGetVersion", "UFGetFunctionDefStrings",
+                           "UFGetFunctionTemplates", "UFGetFunctionExamples", "UFTerminate"}) {
+    c.Call(name, 0);
+  }
+  c.Call("UFStartJob", 1, 1);
+  c.Call("UFEndJob", 1, 1);
+  if (!c.unbalanced.empty()) {
+    c.Fail(c.unbalanced + " leaves the stack " + std::to_string(c.worst_imbalance) +
+           " bytes off: it is not stdcall");
+  }
+}
+
+// The worked rows again, each ending at the last byte of a readable page
+// that a no-access page follows: no fault, and the results that the same
+// text gives in ordinary memory (whether those are right is the known
+// answers' check).
+void CheckPageEnd(Checker& c) {
+  GuardedPages pages;
+  if (!pages.ok()) {
+    c.Fail("cannot set up a no-access page");
+    return;
+  }
+  for (const WorkedRow& row : kWorkedRows) {
+    const char* placed = pages.AtPageEnd(row.text);
+    const std::pair<const char*, ResultKind> kEntries[] = {{"DTSToD", ResultKind::Date},
+                                                           {"DTSToTS", ResultKind::String},
+                                                           {"DTSToS", ResultKind::Number}};
+    for (const auto& [name, kind] : kEntries) {
+      CallRecords here, there;
+      LayOut(here, row.text, kind);
+      LayOut(there, placed, kind);
+      const std::int32_t status_here = c.CallEntry(name, here.block);
+      const std::int32_t status_there = c.CallEntry(name, there.block);
+      // The String slot holds the buffer's address: compare the buffers.
+      const bool same = status_here == status_there &&
+                        (kind == ResultKind::String
+                             ? SlotText(here) == SlotText(there)
+                             : std::memcmp(here.block + DTSCONV_CALLBLOCK_RETURN_SLOT,
+                                           there.block + DTSCONV_CALLBLOCK_RETURN_SLOT, 8) == 0);
+      if (!same) {
+        c.Fail(std::string(name) + " gives another result for \"" + row.text +
+               "\" at the end of a page");
+      }
+    }
+  }
+}
+
+struct Check {
+  const char* name;
+  const char* what;
+  CheckBody body;
+};
+
+constexpr Check kChecks[] = {
+    {"exports", "the twelve exports by name and by ordinal", CheckExports},
+    {"lifecycle", "start-up, a job, shut-down, in a host's order", CheckLifecycle},
+    {"interface version", "UFGetVersion gives 1.0", CheckVersion},
+    {"catalogue", "definitions, templates, examples, entry points exported", CheckCatalogue},
+    {"known answers", "each function on the worked rows", CheckKnownAnswers},
+    {"record discipline", "nothing written outside the slot; the time part cut at 254",
+     CheckRecordDiscipline},
+    {"missing parameters", "ParameterMissing without a ParamEntry or a text",
+     CheckMissingParameters},
+    {"error texts", "a text for each status", CheckErrorTexts},
+    {"stack", "every export removes its own arguments (stdcall)", CheckStack},
+    {"page end", "a text that ends at the end of a readable page", CheckPageEnd},
+};
+
+struct GuardedRun {
+  CheckBody body;
+  Checker* checker;
+};
+
+}  // namespace
+
+bool CheckLibrary(const LoadedLibrary& library, OutputStream* out) {
+  Checker checker{library, 0, {}, {}};
+  std::size_t failed = 0;
+  out->WriteLines(library.path() + "\n");
+  for (const Check& check : kChecks) {
+    checker.failure.clear();
+    GuardedRun run{check.body, &checker};
+    const char* what = nullptr;
+    const char* where = nullptr;
+    const bool finished = RunGuarded(
+        [](void* context) {
+          auto* guarded = static_cast<GuardedRun*>(context);
+          guarded->body(*guarded->checker);
+        },
+        &run, &what, &where);
+    if (!finished) {
+      checker.failure.clear();
+      checker.Fail(std::string("the library faulted (") + what + ") in " + where);
+    }
+    const bool passed = checker.failure.empty();
+    failed += !passed;
+    out->WriteLines(std::string(passed ? "pass  " : "FAIL  ") + check.name + ": " +
+                    (passed ? check.what : checker.failure) + "\n");
+  }
+  const std::size_t total = std::size(kChecks);
+  out->WriteLines(failed == 0 ? "all " + std::to_string(total) + " checks passed\n"
+                              : std::to_string(failed) + " of " + std::to_string(total) +
+                                    " checks failed\n");
+  out->Flush();
+  return failed == 0;
+}
+
+}  // namespace host

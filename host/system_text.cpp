@@ -1,0 +1,103 @@
+// system_text.cpp -- conversions between UTF-8, UTF-16 and the code page.
+#include "system_text.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+
+#include <cstring>
+#endif
+
+namespace host {
+
+#if defined(_WIN32)
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  return text;
+}
+
+std::wstring WideFromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string SystemCodePageText(std::string_view utf8) {
+  const std::wstring wide = WideFromUtf8(utf8);
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  return text;
+}
+
+std::string SystemReason(unsigned long error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason;
+  if (text != nullptr) {
+    while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' ||
+                          text[length - 1] == L' ' || text[length - 1] == L'.')) {
+      --length;
+    }
+    reason = Utf8FromWide(std::wstring_view(text, length));
+    LocalFree(text);
+  }
+  return reason.empty() ? "error " + std::to_string(error) : reason;
+}
+
+void WriteStandardError(std::string_view text) {
+  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    wchar_t wide[2048];
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         wide, static_cast<int>(std::size(wide)));
+    WriteConsoleW(handle, wide, static_cast<DWORD>(size), &written, nullptr);
+    return;
+  }
+  char bytes[4096];
+  std::size_t used = 0;
+  for (const char c : text) {
+    if (used + 2 > sizeof bytes) break;
+    if (c == '\n') bytes[used++] = '\r';
+    bytes[used++] = c;
+  }
+  WriteFile(handle, bytes, static_cast<DWORD>(used), &written, nullptr);
+}
+
+#else
+
+std::string SystemCodePageText(std::string_view utf8) {
+  return std::string(utf8);
+}
+
+std::string SystemReason(unsigned long error) {
+  return std::strerror(static_cast<int>(error));
+}
+
+void WriteStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(2, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+#endif
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// worked_rows.h -- DateTimeStrings with their results worked out by hand.
+//
+// The known answers of --check: each day number is a Julian Day Number from
+// the almanac less one (2000-01-01 is JDN 2451545), or -1 for a date that
+// the calendar does not have; each time in hundredths is h * 360000 +
+// m * 6000 + s * 100 + c done by hand; the time string is the text from
+// character 11 on. None of them is computed by the conversions' own code.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+struct WorkedRow {
+  const char* text;
+  std::int32_t date;        // DTSToDate
+  const char* time_string;  // DTSToTimeString
+  double seconds;           // DTSToSeconds, in hundredths
+};
+
+inline constexpr WorkedRow kWorkedRows[] = {
+    {"2000/01/01 12:34:56.78", 2451544, "12:34:56.78", 4529678},
+    // The last Julian day and the first Gregorian one.
+    {"1582/10/04 23:59:59.99", 2299159, "23:59:59.99", 8639999},
+    {"1582/10/15 00:00:00.00", 2299160, "00:00:00.00", 0},
+    // A Gregorian leap day of a year divisible by 400, and a Julian one.
+    {"1600/02/29 06:00:00.00", 2305506, "06:00:00.00", 2160000},
+    {"1500/02/29 00:00:01.00", 2268991, "00:00:01.00", 100},
+    {"0001/01/01 00:01:00.00", 1721423, "00:01:00.00", 6000},
+    {"9999/12/31 23:59:59.99", 5373483, "23:59:59.99", 8639999},
+    // Dates that the calendar does not have.
+    {"1900/02/29 00:00:00.00", -1, "00:00:00.00", 0},
+    {"2000/13/01 10:00:00.00", -1, "10:00:00.00", 3600000},
+    {"2000/02/30 00:00:00.50", -1, "00:00:00.50", 50},
+    // Fields read up to their widths, the time part absent or unexamined.
+    {"2000/01/01", 2451544, "", 0},
+    {"", -1, "", 0},
+    {"2000/01/01  12:34:56.78", 2451544, " 12:34:56.78", 4529678},
+    {"2000/01/01 99:99:99.99", 2451544, "99:99:99.99", 36243999},
+};
+
+}  // namespace host

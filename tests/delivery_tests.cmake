@@ -12,6 +12,35 @@ add_test(NAME c_host COMMAND c_host)
 
 dts_add_test(calendar_date_test calendar_date_test.cpp)
 
+# Copies of the library with one fault each, which dtshost --check must
+# find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each
+# gets the real library's names and ordinals, less what it lacks; a cdecl
+# export has no decoration to strip.
+set(broken_faults writes_past_slot wrong_answer stack catalogue missing_export error_status)
+foreach(fault IN LISTS broken_faults)
+  add_library(broken_${fault} SHARED broken_library.cpp $<TARGET_OBJECTS:dts_conversions>)
+  string(TOUPPER ${fault} macro)
+  target_compile_definitions(broken_${fault} PRIVATE BROKEN_${macro} DTSCONV_BUILDING_LIBRARY)
+  target_link_libraries(broken_${fault} PRIVATE dtsconv_header dts_conversions_headers)
+  set_target_properties(broken_${fault} PROPERTIES PREFIX "")
+  if(WIN32)
+    set(def "EXPORTS\n")
+    file(STRINGS ${DTS_DEF_FILE} exports REGEX "^  [A-Za-z]+@[0-9]+ @[0-9]+$")
+    foreach(export IN LISTS exports)
+      if(fault STREQUAL "missing_export" AND export MATCHES "UFEndJob@")
+        continue()
+      endif()
+      if(fault STREQUAL "stack")
+        string(REGEX REPLACE "DTSToS@4" "DTSToS" export "${export}")
+      endif()
+      string(APPEND def "${export}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/broken_${fault}.def CONTENT "${def}")
+    target_link_options(broken_${fault} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/broken_${fault}.def
+                                                -Wl,--kill-at)
+  endif()
+endforeach()
+
 # dtshost driven as a user would: each case of the script is a test of its
 # own, dtshost.CASE, named for what it checks; the cases are the script's
 # "case_NAME() {" lines.

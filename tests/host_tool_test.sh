@@ -177,14 +177,32 @@ case_function_that_the_catalogue_does_not_know() {
   check 2 "" -f DTSToWeek "2000/01/01 12:34:56.78"
 }
 
-case_unknown_option() {
-  expected_error="unknown option --bogus"
-  check 2 "" --bogus
-}
-
-case_option_without_its_value() {
-  expected_error="option --dll needs a value"
-  check 2 "" --dll
+# Every form of a bad option, with the message that names its reason.
+case_option_messages() {
+  local row args message
+  while IFS='|' read -r args message; do
+    [ -n "$args" ] || continue
+    read -ra words <<<"$args"
+    [ "$args" = '--dll ""' ] && words=(--dll "")
+    expected_error="^dtshost: $message Try 'dtshost --help'"
+    check 2 "" "${words[@]}"
+  done <<'TABLE'
+--bogus|unknown option --bogus
+--bogus=3|unknown option --bogus
+-x|unknown option -x
+--dll|option --dll needs a value
+--function|option --function needs a value
+--fu|option --function needs a value
+-f|option -f needs a value
+--list=1|option --list takes no value
+--csv=yes|option --csv takes no value
+--c|option --c is ambiguous; it could be --check, --csv
+--dll ""|option --dll needs a path, and the one given is empty
+--dll=|option --dll needs a path, and the one given is empty
+--check --list|--list, --check and --explain are modes of their own; give one of them
+--check 2000/01/01|--check checks the library; it takes no function, no DateTimeString and no --csv
+--explain -f DTSToD|--explain explains all three functions; it takes no --function and no --csv
+TABLE
 }
 
 case_list_takes_no_function_and_no_datetimestring() {
@@ -377,6 +395,207 @@ case_closed_pipe_is_a_write_error() {
   if [ "$status" -ne 5 ] || ! grep -Eq '^dtshost: cannot write standard output: .*[Pp]ipe' "$work/err"; then
     fail "status $status, $(cat "$work/err")"
   fi
+}
+
+# broken FAULT: the copy of the library with that fault, beside the tool.
+broken() {
+  printf '%s/broken_%s%s' "$(dirname "$program")" "$1" "$([[ $program == *.exe ]] && echo .dll || echo .so)"
+}
+
+# --check: one line a check, then the summary; status 0 when all pass.
+case_check_passes_on_the_real_library() {
+  "${tool[@]}" --check >"$work/out" 2>"$work/err"
+  local status=$?
+  tr -d '\r' <"$work/out" >"$work/checks"
+  if [ "$status" -ne 0 ] || [ "$(grep -c '^pass  ' "$work/checks")" -ne 10 ] ||
+     ! tail -n 1 "$work/checks" | grep -qx 'all 10 checks passed' || [ -s "$work/err" ]; then
+    fail "status $status"$'\n'"$(cat "$work/checks" "$work/err")"
+  fi
+}
+
+# Each broken copy fails the one check that looks for its fault, and no other.
+case_check_fails_each_broken_library_on_its_own_check() {
+  local fault check status failed
+  while read -r fault check; do
+    "${tool[@]}" --check --dll "$(broken "$fault")" >"$work/out" 2>"$work/err"
+    status=$?
+    failed=$(tr -d '\r' <"$work/out" | sed -n 's/^FAIL  \([^:]*\):.*/\1/p' | paste -sd,)
+    if [ "$status" -ne 8 ] || [ "$failed" != "$check" ]; then
+      fail "$fault: status $status, failed: $failed, expected: $check"$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+  done <<'TABLE'
+writes_past_slot record discipline
+wrong_answer known answers
+stack stack
+catalogue catalogue
+missing_export exports
+TABLE
+}
+
+# A fault while the tool reads the catalogue ends it with one message that
+# names the export, and a status of its own.
+case_fault_in_the_library_is_reported() {
+  expected_error="^dtshost: the library faulted \(access violation\) in UFGetFunctionDefStrings $"
+  check 9 "" --list --dll "$(broken catalogue)"
+}
+
+# A library without one of the twelve exports is not usable, and --list says what it lacks.
+case_library_that_lacks_an_export_is_not_usable() {
+  expected_error="^dtshost: [^ ]*broken_missing_export\.(dll|so): the library is not usable: it lacks the exports UFEndJob $"
+  check 3 "" --list --dll "$(broken missing_export)"
+}
+
+
+# A function that returns another status than NoError: its cell shows the
+# status and the library's text for it, the other rows are evaluated, and
+# the exit status is the one for a failed call.
+case_failed_call_has_a_status_of_its_own() {
+  expected='DateTimeString          DTSToTimeString
+!                       error 3: Unknown Error.
+2000/01/01 12:34:56.78  12:34:56.78'
+  check 7 "" --dll "$(broken error_status)" -f DTSToTS "!" "2000/01/01 12:34:56.78"
+}
+
+# --explain on the README's worked rows, and a few more: a reason of each
+# compared against a table, and the library found to agree.
+case_explain_gives_the_reasons() {
+  local text reason
+  while IFS='|' read -r text reason; do
+    "${tool[@]}" --explain "$text" >"$work/out" 2>"$work/err"
+    local status=$?
+    tr -d '\r' <"$work/out" >"$work/explained"
+    if [ "$status" -ne 0 ] || ! grep -qF -- "$reason" "$work/explained" ||
+       [ "$(grep -c 'and the library gives the same$' "$work/explained")" -ne 3 ]; then
+      fail "--explain \"$text\": status $status, no \"$reason\""$'\n'"$(cat "$work/explained" "$work/err")"
+    fi
+  done <<'TABLE'
+2000/01/01 12:34:56.78|the calendar has the date: Gregorian (from 1582-10-15 on)
+1582/10/04 23:59:59.99|the calendar has the date: Julian (up to 1582-10-04)
+1582/10/15 00:00:00.00|the calendar has the date: Gregorian (from 1582-10-15 on)
+2000/02/30 12:00:00.00|not in the calendar: day 30 is past the end of February (29 days)
+-999/01/01 -1:00:00.00|hours:       "-1", characters 11 to 12, is -1
+2000/01/01 12:34:56|the scan stopped at character 19: the end of the text is not the separator '.' after the seconds
+2000/1/1 12:34:56.78|month:       "1/", characters 5 to 6, is 1
+2000/1/1 12:34:56.78|the scan stopped at character 7: '1' is not the separator '/' after the month
+2000/1/1 12:34:56.78|not in the calendar: day 0 is before the first of the month
+1900/02/29 00:00:00.00|not in the calendar: February 29 of a common year (1900 is no leap year)
+2000/13/01 00:00:00.00|not in the calendar: month 13 is outside 1 to 12
+2000/00/01 00:00:00.00|not in the calendar: month 0 is outside 1 to 12
+-999/01/01 00:00:00.00|year:        "-999", characters 0 to 3, is -999
+2000/01/01 1,2"3|hours:       "1,", characters 11 to 12, is 1
+2000/01/01 1,2"3|the scan stopped at character 13: '2' is not the separator ':' after the hours
+2000/01/01|the scan stopped before the hours: the text ends at character 10
+2000-01-01 12:34:56.78|the scan stopped at character 4: '-' is not the separator '/' after the year
+TABLE
+}
+
+# Standard input explained line by line.
+case_explain_reads_standard_input() {
+  "${tool[@]}" --explain <<<"2000/01/01 12:34:56.78" >"$work/out" 2>"$work/err"
+  local status=$?
+  if [ "$status" -ne 0 ] || ! tr -d '\r' <"$work/out" | grep -qx '"2000/01/01 12:34:56.78"'; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
+# A library that gives other results than the conversions explain: status 8.
+case_explain_finds_a_library_that_differs() {
+  "${tool[@]}" --explain --dll "$(broken wrong_answer)" "1582/10/04 00:00:00.00" >"$work/out" 2>"$work/err"
+  local status=$?
+  if [ "$status" -ne 8 ] || ! tr -d '\r' <"$work/out" | grep -q 'DTSToDate: .*; the library gives 2299160' ||
+     ! grep -q 'the library gives other results than its conversions explain' "$work/err"; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
+# An empty --dll does not load the default library.
+case_empty_dll_is_a_usage_error() {
+  expected_error="^dtshost: option --dll needs a path, and the one given is empty"
+  check 2 "" --dll "" --list
+  check 2 "" --dll= --list
+}
+
+# --dll loads exactly the file named, with an extension or without, and
+# --list names the file that it loaded.
+case_dll_loads_exactly_the_file_named() {
+  mkdir "$work/copies"
+  cp "$library" "$work/copies/noext"
+  cp "$library" "$work/copies/partial.dll"
+  cp "$library" "$work/copies/partial.so"
+  local name
+  for name in noext partial.dll partial.so; do
+    "${tool[@]}" --list --dll "$work/copies/$name" >"$work/out" 2>"$work/err"
+    tr -d '\r' <"$work/out" | head -n 1 | grep -Eq "copies[\\/]$name: interface version 1\.0" ||
+      fail "--dll $name: $(cat "$work/out" "$work/err")"
+  done
+  expected_error="^dtshost: cannot load [^ ]*copies[\\/]partial: there is no such file"
+  check 3 "" --list --dll "$work/copies/partial"
+}
+
+# A folder named in any language: the default library and --dll load, and
+# the path comes out in UTF-8.
+case_folder_named_in_any_language() {
+  local folder="$work/é 日本"
+  mkdir "$folder"
+  cp "$program" "$library" "$folder/"
+  tool[-1]="$folder/$(basename "$program")"
+  local form
+  for form in default dll; do
+    if [ "$form" = default ]; then
+      LC_ALL=C.UTF-8 "${tool[@]}" --list >"$work/out" 2>"$work/err"
+    else
+      LC_ALL=C.UTF-8 "${tool[@]}" --list --dll "$folder/$library_name" >"$work/out" 2>"$work/err"
+    fi
+    tr -d '\r' <"$work/out" | head -n 1 | grep -q "é 日本[\\/]$library_name: interface version 1\.0" ||
+      fail "$form: $(cat "$work/out" "$work/err")"
+  done
+}
+
+# The widths come from the first 1000 rows of a file, whatever their length.
+case_widths_from_the_first_rows_of_a_file() {
+  local i
+  for i in $(seq 349); do printf '2000/01/01 12:34:56.78%0200d\n' 0; done >"$work/rows"
+  printf '2000/01/01 12:34:56.78%0230d\n' 0 >>"$work/rows"
+  "${tool[@]}" -f DTSToSeconds <"$work/rows" >"$work/out" 2>"$work/err"
+  # Every line, the titles' too, ends where the right-aligned numbers end.
+  tr -d '\r' <"$work/out" | awk '{ print length($0) }' | sort -u >"$work/columns"
+  [ "$(wc -l <"$work/columns")" -eq 1 ] || fail "lines of lengths $(paste -sd' ' "$work/columns")"
+}
+
+# A byte-order mark at the start of the input is skipped, and said once.
+case_byte_order_mark_is_skipped_and_said() {
+  expected='DateTimeString          DTSToSeconds
+2000/01/01 12:34:56.78       4529678
+2000/01/01 23:59:59.99       8639999'
+  expected_error="^dtshost: standard input opens with a UTF-8 byte-order mark; it was skipped $"
+  check 0 "\xEF\xBB\xBF2000/01/01 12:34:56.78\r\n2000/01/01 23:59:59.99\r\n" -f DTSToSeconds
+}
+
+# Read and write errors give the system's own reason, never a C library's
+# stand-in: standard output or standard input closed.
+case_closed_standard_streams_give_the_system_reason() {
+  "${tool[@]}" "2000/01/01 12:34:56.78" >&- 2>"$work/err"
+  local status=$?
+  if [ "$status" -ne 5 ] || grep -q 'Input/output error' "$work/err" ||
+     ! grep -Eq '^dtshost: cannot write standard output: [A-Z]' "$work/err"; then
+    fail "standard output closed: status $status, $(cat "$work/err")"
+  fi
+  "${tool[@]}" -f DTSToS <&- >/dev/null 2>"$work/err"
+  status=$?
+  if [ "$status" -ne 4 ] || grep -q 'Invalid argument' "$work/err" ||
+     ! grep -Eq '^dtshost: cannot read standard input: [A-Z]' "$work/err"; then
+    fail "standard input closed: status $status, $(cat "$work/err")"
+  fi
+}
+
+# UTF-8 text takes a column a character; other bytes a column a byte.
+case_widths_count_utf8_characters() {
+  expected='DateTimeString             DTSToTimeString
+2000/01/01 12:34:56.78     12:34:56.78
+2000/01/01 12:34:56.78ééé  12:34:56.78ééé'
+  printf '2000/01/01 12:34:56.78\n2000/01/01 12:34:56.78\xc3\xa9\xc3\xa9\xc3\xa9\n' >"$work/in"
+  "${tool[@]}" -f DTSToTimeString <"$work/in" >"$work/out" 2>"$work/err"
+  [ "$(tr -d '\r' <"$work/out")" = "$expected" ] || fail "$(cat "$work/out")"
 }
 
 if [ "$(type -t "case_$case_name")" != function ]; then

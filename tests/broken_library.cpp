@@ -1,0 +1,174 @@
+// broken_library.cpp -- a copy of the library with one fault, for dtshost --check.
+//
+// Built once for each fault that --check must find, each time with one of
+// the macros below defined, and otherwise a whole library: the twelve
+// exports, the catalogue, and the conversions' own results. So each copy
+// fails the one check that looks for its fault and passes the others.
+//   BROKEN_WRITES_PAST_SLOT  DTSToD writes one byte past its 4-byte slot
+//   BROKEN_WRONG_ANSWER      DTSToD counts Julian dates one day late
+//   BROKEN_STACK             DTSToS is cdecl: it leaves its argument on the stack
+//   BROKEN_CATALOGUE         a signature's address in the catalogue is bad
+//   BROKEN_MISSING_EXPORT    UFEndJob is not exported
+//   BROKEN_ERROR_STATUS      DTSToTS returns status 3 for a text that opens
+//                            with '!', which no check asks: for the exit
+//                            status of a failed call
+#include <cstdint>
+#include <cstring>
+
+#include "date_conversion.h"
+#include "time_conversions.h"
+#if defined(BROKEN_STACK)
+// The header's stdcall prototype goes under another name; this DTSToS is cdecl.
+#define DTSToS DTSToSAsDeclared
+#endif
+#include "dtsconv.h"
+#if defined(BROKEN_STACK)
+#undef DTSToS
+#endif
+
+namespace {
+
+std::uint32_t Read32(const void* record, std::size_t offset) {
+  std::uint32_t value;
+  std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
+  return value;
+}
+
+// The first parameter's text, or nullptr when it is missing.
+const char* Text(const CallBlock* block) {
+  const std::uint32_t entry = Read32(block, DTSCONV_CALLBLOCK_FIRST_PARAMETER);
+  if (entry == 0) return nullptr;
+  return reinterpret_cast<const char*>(
+      Read32(reinterpret_cast<const void*>(entry), DTSCONV_PARAMENTRY_TEXT));
+}
+
+unsigned char* Slot(CallBlock* block) {
+  return reinterpret_cast<unsigned char*>(block) + DTSCONV_CALLBLOCK_RETURN_SLOT;
+}
+
+int Seconds(CallBlock* block) {
+  const char* text = Text(block);
+  if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+  const double hundredths = dtsconv::ScannedTimeToHundredths(text);
+  std::memcpy(Slot(block), &hundredths, sizeof hundredths);
+  return DTSCONV_NO_ERROR;
+}
+
+struct Definition {
+  const char* signature;
+  DtsconvEntryPoint entry;
+  std::uint32_t reserved;
+};
+struct Descriptor {
+  std::uint16_t size;
+  const void* table;
+} __attribute__((packed));
+
+}  // namespace
+
+extern "C" {
+
+int DTSCONV_CALL DTSToD(CallBlock* block) {
+  const char* text = Text(block);
+  if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+  std::int32_t day = dtsconv::ScannedDateToDayNumber(text);
+#if defined(BROKEN_WRONG_ANSWER)
+  if (day >= 0 && day < 2299160) ++day;
+#endif
+  std::memcpy(Slot(block), &day, sizeof day);
+#if defined(BROKEN_WRITES_PAST_SLOT)
+  Slot(block)[sizeof day] = 0;
+#endif
+  return DTSCONV_NO_ERROR;
+}
+
+int DTSCONV_CALL DTSToTS(CallBlock* block) {
+  const char* text = Text(block);
+  if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+#if defined(BROKEN_ERROR_STATUS)
+  if (text[0] == '!') return 3;
+#endif
+  auto* buffer = reinterpret_cast<char*>(Read32(block, DTSCONV_CALLBLOCK_RETURN_SLOT));
+  dtsconv::CopyTimeString(text, buffer, DTSCONV_STRING_BUFFER_SIZE);
+  return DTSCONV_NO_ERROR;
+}
+
+#if defined(BROKEN_STACK)
+__attribute__((cdecl)) int DTSToS(CallBlock* block) {
+  return Seconds(block);
+}
+#else
+int DTSCONV_CALL DTSToS(CallBlock* block) {
+  return Seconds(block);
+}
+#endif
+
+int DTSCONV_CALL UFInitialize() {
+  return 0;
+}
+int DTSCONV_CALL UFTerminate() {
+  return 0;
+}
+unsigned short DTSCONV_CALL UFGetVersion() {
+  return DTSCONV_INTERFACE_VERSION;
+}
+void DTSCONV_CALL UFStartJob(unsigned int) {}
+#if !defined(BROKEN_MISSING_EXPORT)
+void DTSCONV_CALL UFEndJob(unsigned int) {}
+#endif
+
+}  // extern "C"
+
+namespace {
+
+#if defined(BROKEN_STACK)
+// The catalogue names the cdecl function, as a library built so would.
+const auto kSeconds = reinterpret_cast<DtsconvEntryPoint>(reinterpret_cast<void*>(&DTSToS));
+#else
+const auto kSeconds = &DTSToS;
+#endif
+#if defined(BROKEN_CATALOGUE)
+// An address that nothing is mapped at.
+const auto kBadText = reinterpret_cast<const char*>(0x10);
+#else
+const char* const kBadText = "Number DTSToSeconds (String)";
+#endif
+
+const Definition kDefinitions[] = {
+    {"Date DTSToDate (String)", DTSToD, 0},
+    {"String DTSToTimeString (String)", DTSToTS, 0},
+    {kBadText, kSeconds, 0},
+    {nullptr, nullptr, 0},
+};
+const char* const kTemplates[] = {"DTSToDate (!)", "DTSToTimeString (!)", "DTSToSeconds (!)",
+                                  nullptr};
+const char* const kExamples[] = {"\tDTSToDate (DateTimeString)",
+                                 "\tDTSToTimeString (DateTimeString)",
+                                 "\tDTSToSeconds (DateTimeString)", nullptr};
+const Descriptor kDefinitionsDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kDefinitions};
+const Descriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kTemplates};
+const Descriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples};
+
+}  // namespace
+
+extern "C" {
+
+const TableDescriptor* DTSCONV_CALL UFGetFunctionDefStrings() {
+  return reinterpret_cast<const TableDescriptor*>(&kDefinitionsDescriptor);
+}
+const TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates() {
+  return reinterpret_cast<const TableDescriptor*>(&kTemplatesDescriptor);
+}
+const TableDescriptor* DTSCONV_CALL UFGetFunctionExamples() {
+  return reinterpret_cast<const TableDescriptor*>(&kExamplesDescriptor);
+}
+
+const char* DTSCONV_CALL UFErrorRecovery(const ErrorBlock* block, unsigned int) {
+  std::uint16_t number;
+  std::memcpy(&number, reinterpret_cast<const unsigned char*>(block) + 2, sizeof number);
+  if (number == DTSCONV_NO_ERROR) return "No Error.";
+  if (number == DTSCONV_PARAMETER_MISSING) return "Parameter Missing.";
+  return "Unknown Error.";
+}
+
+}  // extern "C"

@@ -551,6 +551,18 @@ case_folder_named_in_any_language() {
   done
 }
 
+# A DateTimeString argument reaches the library as a host passes it: 8-bit
+# text in the system's code page (é is byte E9 in the ANSI code page of
+# wine's English locale), and the bytes themselves elsewhere.
+case_datetimestring_arguments_reach_the_library_in_the_code_page() {
+  LC_ALL=C.UTF-8 "${tool[@]}" --csv -f DTSToTS "2000/01/01 é" 2>"$work/err" | tr -d '\r' |
+    tail -n 1 | od -An -tx1 | tr -d ' \n' >"$work/bytes"
+  local expected_bytes
+  expected_bytes=$([[ $program == *.exe ]] && echo 323030302f30312f303120e92ce90a ||
+                   echo 323030302f30312f303120c3a92cc3a90a)
+  [ "$(cat "$work/bytes")" = "$expected_bytes" ] || fail "bytes $(cat "$work/bytes"), $(cat "$work/err")"
+}
+
 # The widths come from the first 1000 rows of a file, whatever their length.
 case_widths_from_the_first_rows_of_a_file() {
   local i

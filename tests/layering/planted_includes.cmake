@@ -27,6 +27,8 @@ set(edges
   "host/dtshost.cpp include/generated/dtsconv_version.h compiles"
   "host/dtshost.cpp interface/records.h fails"
   "host/dtshost.cpp conversions/day_number.h fails"
+  "host/text_explanation.cpp conversions/day_number.h compiles"
+  "host/text_explanation.cpp interface/records.h fails"
 )
 
 file(READ ${BUILT}/compile_commands.json commands)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue_reader.h"
@@ -127,56 +128,17 @@ void ListCatalogue(const std::vector<CatalogueFunction>& functions, const Loaded
   table.Finish();
 }
 
-// Evaluates the texts of the arguments, then, when asked or when there are
-// none, the lines of standard input, and writes a row for each. The exit
-// status: every text evaluated, one that could not be, or input unreadable.
-int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
-                host::TableWriter* table) {
+// Hands each DateTimeString to take(text): those of the arguments, in the
+// system's code page, then, when asked or when there are none, the lines of
+// standard input, with before_wait(context) before a read that would wait.
+// A text that cannot be passed to the library is reported and left out.
+// The exit status: every text taken, one left out, or input unreadable.
+template <typename Take>
+int ForEachText(const host::ToolOptions& options, host::LineReader::BeforeWait before_wait,
+                void* context, Take take) {
   int status = host::kExitOk;
   // `where` names the text in a message: "line" or "DateTimeString argument", and its number.
-  const auto take = [&](const host::InputText& text, const char* where, std::size_t number) {
-    const std::string why = host::UnreadableBecause(text);
-    if (!why.empty()) {
-      std::string message = where;
-      message += ' ' + std::to_string(number) + ": cannot read this DateTimeString: " + why;
-      Complain(message);
-      status = host::kExitBadInput;  // before a failed call: it names the input
-      return;
-    }
-    if (!evaluator->Evaluate(text.kept) && status == host::kExitOk) status = host::kExitCallFailed;
-    table->AddRow(evaluator->cells());
-  };
-  for (std::size_t i = 0; i < options.texts.size(); ++i) {
-    const std::string text = host::SystemCodePageText(options.texts[i]);
-    take(host::WholeText(text), "DateTimeString argument", i + 1);
-  }
-  if (options.read_input || options.texts.empty()) {
-    // Before the reader waits for input, the rows so far go out.
-    host::LineReader reader(
-        0, [](void* table) { static_cast<host::TableWriter*>(table)->Flush(); }, table);
-    host::InputText line;
-    for (std::size_t number = 1; reader.Next(&line); ++number) {
-      if (number == 1 && reader.skipped_byte_order_mark()) {
-        Complain("standard input opens with a UTF-8 byte-order mark; it was skipped");
-      }
-      if (line.length > 0) take(line, "line", number);
-    }
-    if (reader.error() != 0) {
-      Complain("cannot read standard input: " + host::SystemReason(reader.error()));
-      status = host::kExitRead;
-    }
-  }
-  table->Finish();
-  return status;
-}
-
-// --explain: each text of the arguments, or each line of standard input.
-int ExplainAll(const host::ToolOptions& options, const std::vector<CatalogueFunction>& functions,
-               host::OutputStream* out) {
-  int status = host::kExitOk;
-  bool differs = false;
-  std::size_t explained = 0;
-  const auto take = [&](const host::InputText& text, const char* where, std::size_t number) {
+  const auto offer = [&](const host::InputText& text, const char* where, std::size_t number) {
     const std::string why = host::UnreadableBecause(text);
     if (!why.empty()) {
       Complain(std::string(where) + ' ' + std::to_string(number) +
@@ -184,32 +146,60 @@ int ExplainAll(const host::ToolOptions& options, const std::vector<CatalogueFunc
       status = host::kExitBadInput;
       return;
     }
-    // A blank line between two texts' explanations.
-    if (explained++ > 0) out->WriteLines("\n");
-    if (!host::ExplainOne(std::string(text.kept), functions, out)) differs = true;
+    take(text.kept);
   };
   for (std::size_t i = 0; i < options.texts.size(); ++i) {
     const std::string text = host::SystemCodePageText(options.texts[i]);
-    take(host::WholeText(text), "DateTimeString argument", i + 1);
+    offer(host::WholeText(text), "DateTimeString argument", i + 1);
   }
   if (options.read_input || options.texts.empty()) {
-    host::LineReader reader(
-        0, [](void* stream) { static_cast<host::OutputStream*>(stream)->Flush(); }, out);
+    host::LineReader reader(0, before_wait, context);
     host::InputText line;
     for (std::size_t number = 1; reader.Next(&line); ++number) {
-      if (line.length > 0) take(line, "line", number);
+      if (number == 1 && reader.skipped_byte_order_mark()) {
+        Complain("standard input opens with a UTF-8 byte-order mark; it was skipped");
+      }
+      if (line.length > 0) offer(line, "line", number);
     }
     if (reader.error() != 0) {
       Complain("cannot read standard input: " + host::SystemReason(reader.error()));
       status = host::kExitRead;
     }
   }
-  out->Flush();
-  if (differs) {
-    Complain("the library gives other results than its conversions explain");
-    if (status == host::kExitOk) status = host::kExitCheckFailed;
-  }
   return status;
+}
+
+// Evaluates every text and writes a row for each. A text left out, or input
+// unreadable, gives its status before a function's failed call does.
+int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
+                host::TableWriter* table) {
+  bool call_failed = false;
+  // Before the reader waits for input, the rows so far go out.
+  const int status = ForEachText(
+      options, [](void* writer) { static_cast<host::TableWriter*>(writer)->Flush(); }, table,
+      [&](std::string_view text) {
+        if (!evaluator->Evaluate(text)) call_failed = true;
+        table->AddRow(evaluator->cells());
+      });
+  table->Finish();
+  return status == host::kExitOk && call_failed ? host::kExitCallFailed : status;
+}
+
+// --explain: each text explained, a blank line between two.
+int ExplainAll(const host::ToolOptions& options, const std::vector<CatalogueFunction>& functions,
+               host::OutputStream* out) {
+  bool differs = false;
+  std::size_t explained = 0;
+  const int status = ForEachText(
+      options, [](void* stream) { static_cast<host::OutputStream*>(stream)->Flush(); }, out,
+      [&](std::string_view text) {
+        if (explained++ > 0) out->WriteLines("\n");
+        if (!host::ExplainOne(std::string(text), functions, out)) differs = true;
+      });
+  out->Flush();
+  if (!differs) return status;
+  Complain("the library gives other results than its conversions explain");
+  return status == host::kExitOk ? host::kExitCheckFailed : status;
 }
 
 // --help or --version.

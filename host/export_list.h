@@ -10,22 +10,21 @@ namespace host {
 struct KnownExport {
   const char* name;
   unsigned ordinal;
-  unsigned argument_words;  // 32-bit words that the callee removes (stdcall)
 };
 
 inline constexpr KnownExport kKnownExports[] = {
-    {"DTSToD", 1, 1},
-    {"DTSToS", 2, 1},
-    {"DTSToTS", 3, 1},
-    {"UFEndJob", 4, 1},
-    {"UFErrorRecovery", 5, 2},
-    {"UFGetFunctionDefStrings", 6, 0},
-    {"UFGetFunctionExamples", 7, 0},
-    {"UFGetFunctionTemplates", 8, 0},
-    {"UFGetVersion", 9, 0},
-    {"UFInitialize", 10, 0},
-    {"UFStartJob", 11, 1},
-    {"UFTerminate", 12, 0},
+    {"DTSToD", 1},
+    {"DTSToS", 2},
+    {"DTSToTS", 3},
+    {"UFEndJob", 4},
+    {"UFErrorRecovery", 5},
+    {"UFGetFunctionDefStrings", 6},
+    {"UFGetFunctionExamples", 7},
+    {"UFGetFunctionTemplates", 8},
+    {"UFGetVersion", 9},
+    {"UFInitialize", 10},
+    {"UFStartJob", 11},
+    {"UFTerminate", 12},
 };
 
 }  // namespace host

@@ -27,7 +27,7 @@ namespace {
 
 struct Checker {
   const LoadedLibrary& library;
-  int worst_imbalance = 0;  // the first unbalanced call's imbalance
+  int first_imbalance = 0;  // the first unbalanced call's imbalance
   std::string unbalanced;   // and its export
   std::string failure;      // why the running check failed; empty when it passed
 
@@ -49,7 +49,7 @@ struct Checker {
     RunningExport(nullptr);
     if (result.imbalance != 0 && unbalanced.empty()) {
       unbalanced = name;
-      worst_imbalance = result.imbalance;
+      first_imbalance = result.imbalance;
     }
     return result.value;
   }
@@ -351,7 +351,7 @@ void CheckStack(Checker& c) {
   c.Call("UFStartJob", 1, 1);
   c.Call("UFEndJob", 1, 1);
   if (!c.unbalanced.empty()) {
-    c.Fail(c.unbalanced + " leaves the stack " + std::to_string(c.worst_imbalance) +
+    c.Fail(c.unbalanced + " leaves the stack " + std::to_string(c.first_imbalance) +
            " bytes off: it is not stdcall");
   }
 }
@@ -398,7 +398,12 @@ struct Check {
 };
 
 constexpr Check kChecks[] = {
+#if defined(_WIN32)
     {"exports", "the twelve exports by name and by ordinal", CheckExports},
+#else
+    // A shared object has no ordinals.
+    {"exports", "the twelve exports by name", CheckExports},
+#endif
     {"lifecycle", "start-up, a job, shut-down, in a host's order", CheckLifecycle},
     {"interface version", "UFGetVersion gives 1.0", CheckVersion},
     {"catalogue", "definitions, templates, examples, entry points exported", CheckCatalogue},

@@ -14,11 +14,12 @@
 
 namespace host {
 
+const char* volatile running_export = nullptr;
+
 namespace {
 
-// The tool's state for its one thread: which export runs, and where a
-// guarded run resumes after a fault.
-const char* volatile running_export = nullptr;
+// The tool's state for its one thread: where a guarded run resumes after
+// a fault, and the exit status of any other fault.
 int fault_status = 1;
 #if defined(_WIN32)
 void* resume_point[5];  // for __builtin_setjmp
@@ -126,10 +127,6 @@ void InstallFaultReporter(int exit_status) {
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
 #endif
-}
-
-void RunningExport(const char* name) {
-  running_export = name;
 }
 
 bool RunGuarded(void (*body)(void* context), void* context, const char** what, const char** where) {

@@ -14,8 +14,14 @@ namespace host {
 // Installs the handler; once, at start-up.
 void InstallFaultReporter(int exit_status);
 
-// Names the export that runs from now on (a static text), or nullptr.
-void RunningExport(const char* name);
+// The export that runs now, for the fault handlers; a store per call of
+// the library, so inline.
+extern const char* volatile running_export;
+
+// Names the export that runs from now on (a text that outlives the call), or nullptr.
+inline void RunningExport(const char* name) {
+  running_export = name;
+}
 
 // Runs body(context); false when a fault ended it early, and then the
 // fault's name and the export that ran are in `what` and `where`.

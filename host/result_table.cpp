@@ -14,8 +14,9 @@ bool IsControl(unsigned char byte) {
 }
 
 // The characters of valid UTF-8 text, each sequence of 2 to 4 bytes one
-// character; 0 when `text` is not valid UTF-8.
-std::size_t Utf8Characters(std::string_view text) {
+// character; 0 when `text` is not valid UTF-8. Out of line: the common cell
+// is ASCII, and its measure stays short.
+[[gnu::noinline]] std::size_t Utf8Characters(std::string_view text) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++characters) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -38,27 +39,40 @@ struct CellShape {
   std::size_t width;     // the columns that the cell takes, shown so
 };
 
+// Whether four bytes hold a byte below 32, a 127 or a byte of 128 and above:
+// a byte below 32 borrows in word - 0x20202020, a 127 becomes 0 in del and
+// borrows in del - 0x01010101, and a high byte has its high bit. A borrow
+// only ever flags a byte above one that is flagged rightly.
+constexpr bool MayNeedCare(std::uint32_t word) {
+  const std::uint32_t del = word ^ 0x7F7F7F7Fu;
+  return (((word - 0x20202020u) | word | ((del - 0x01010101u) & ~del)) & 0x80808080u) != 0;
+}
+
+std::uint32_t FourBytesAt(std::string_view cell, std::size_t at) {
+  std::uint32_t word;
+  std::memcpy(&word, cell.data() + at, sizeof word);
+  return word;
+}
+
 CellShape Measure(std::string_view cell) {
-  // Four bytes at a time up to the first word that holds a byte below 32, a
-  // 127 or a byte of 128 and above (the usual tests for a byte below n and
-  // for a zero byte, and the high bits).
-  std::size_t i = 0;
-  for (; i + 4 <= cell.size(); i += 4) {
-    std::uint32_t word;
-    std::memcpy(&word, cell.data() + i, sizeof word);
-    const std::uint32_t below_32 = (word - 0x20202020u) & ~word & 0x80808080u;
-    const std::uint32_t del = word ^ 0x7F7F7F7Fu;
-    if ((below_32 | ((del - 0x01010101u) & ~del & 0x80808080u) | (word & 0x80808080u)) != 0) break;
+  // The common cell, printable ASCII of 4 bytes or more: four bytes at a
+  // time, the last four overlapping the word before them.
+  const std::size_t size = cell.size();
+  if (size >= 4) {
+    std::size_t at = 0;
+    while (at + 4 <= size && !MayNeedCare(FourBytesAt(cell, at))) at += 4;
+    if (at + 4 > size && !MayNeedCare(FourBytesAt(cell, size - 4))) return {0, size};
   }
   std::size_t controls = 0;
-  bool high = false;
-  for (const char c : cell.substr(i)) {
-    controls += IsControl(static_cast<unsigned char>(c));
-    high = high || static_cast<unsigned char>(c) >= 0x80;
+  unsigned bytes = 0;  // every byte or-ed together: a high bit says UTF-8 may be there
+  for (const char c : cell) {
+    const auto byte = static_cast<unsigned char>(c);
+    controls += IsControl(byte);
+    bytes |= byte;
   }
   // Valid UTF-8 takes a column a character; any other text a column a byte.
-  const std::size_t characters = high ? Utf8Characters(cell) : 0;
-  return {controls, (characters != 0 ? characters : cell.size()) + 3 * controls};
+  const std::size_t characters = (bytes & 0x80) != 0 ? Utf8Characters(cell) : 0;
+  return {controls, (characters != 0 ? characters : size) + 3 * controls};
 }
 
 // The width of a cell once each control character is shown as \xNN.

@@ -14,6 +14,9 @@ RowEvaluator::RowEvaluator(const LoadedLibrary& library,
   shown_.resize(cells_.size());
   records_.resize(functions_.size());
   errors_.resize(functions_.size());
+  for (const CatalogueFunction* f : functions_) {
+    export_names_.push_back(f->entry_name.empty() ? f->name.c_str() : f->entry_name.c_str());
+  }
 }
 
 std::vector<TableColumn> RowEvaluator::Columns() const {
@@ -32,7 +35,7 @@ bool RowEvaluator::Evaluate(std::string_view text) {
   cells_[cell++] = text;
   for (std::size_t i = 0; i < functions_.size(); ++i) {
     const CatalogueFunction& f = *functions_[i];
-    RunningExport(f.entry_name.empty() ? f.name.c_str() : f.entry_name.c_str());
+    RunningExport(export_names_[i]);
     const std::int32_t status = CallOn(records_[i], f.entry, f.kind, text_.data());
     char* shown = shown_[cell].data();
     if (status != DTSCONV_NO_ERROR) {

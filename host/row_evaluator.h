@@ -42,6 +42,7 @@ class RowEvaluator {
   std::vector<std::string_view> cells_;
   std::vector<Shown> shown_;
   std::vector<std::string> errors_;
+  std::vector<const char*> export_names_;  // what a fault message names, per function
 };
 
 }  // namespace host

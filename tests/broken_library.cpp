@@ -9,9 +9,9 @@
 //   BROKEN_STACK             DTSToS is cdecl: it leaves its argument on the stack
 //   BROKEN_CATALOGUE         a signature's address in the catalogue is bad
 //   BROKEN_MISSING_EXPORT    UFEndJob is not exported
-//   BROKEN_ERROR_STATUS      DTSToTS returns status 3 for a text that opens
-//                            with '!', which no check asks: for the exit
-//                            status of a failed call
+//   BROKEN_BAD_CALLS         for a text that opens with '!', which no check
+//                            gives, DTSToTS returns status 3 and DTSToD
+//                            faults: for the tool's own report of each
 #include <cstdint>
 #include <cstring>
 
@@ -71,6 +71,10 @@ extern "C" {
 int DTSCONV_CALL DTSToD(CallBlock* block) {
   const char* text = Text(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+#if defined(BROKEN_BAD_CALLS)
+  // A read through an address that nothing is mapped at.
+  if (text[0] == '!') text = *reinterpret_cast<const char* const volatile*>(0x10);
+#endif
   std::int32_t day = dtsconv::ScannedDateToDayNumber(text);
 #if defined(BROKEN_WRONG_ANSWER)
   if (day >= 0 && day < 2299160) ++day;
@@ -85,7 +89,7 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
 int DTSCONV_CALL DTSToTS(CallBlock* block) {
   const char* text = Text(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
-#if defined(BROKEN_ERROR_STATUS)
+#if defined(BROKEN_BAD_CALLS)
   if (text[0] == '!') return 3;
 #endif
   auto* buffer = reinterpret_cast<char*>(Read32(block, DTSCONV_CALLBLOCK_RETURN_SLOT));

@@ -16,7 +16,7 @@ dts_add_test(calendar_date_test calendar_date_test.cpp)
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each
 # gets the real library's names and ordinals, less what it lacks; a cdecl
 # export has no decoration to strip.
-set(broken_faults writes_past_slot wrong_answer stack catalogue missing_export error_status)
+set(broken_faults writes_past_slot wrong_answer stack catalogue missing_export bad_calls)
 foreach(fault IN LISTS broken_faults)
   add_library(broken_${fault} SHARED broken_library.cpp $<TARGET_OBJECTS:dts_conversions>)
   string(TOUPPER ${fault} macro)

@@ -453,7 +453,14 @@ case_failed_call_has_a_status_of_its_own() {
   expected='DateTimeString          DTSToTimeString
 !                       error 3: Unknown Error.
 2000/01/01 12:34:56.78  12:34:56.78'
-  check 7 "" --dll "$(broken error_status)" -f DTSToTS "!" "2000/01/01 12:34:56.78"
+  check 7 "" --dll "$(broken bad_calls)" -f DTSToTS "!" "2000/01/01 12:34:56.78"
+}
+
+# A fault in a function's call names its entry point. The handler may make
+# only async-signal-safe calls, so rows still in the tool's buffer are lost.
+case_fault_in_a_call_names_the_entry_point() {
+  expected_error="^dtshost: the library faulted \(access violation\) in DTSToD $"
+  check 9 "" --dll "$(broken bad_calls)" -f DTSToDate "2000/01/01 12:34:56.78" "!"
 }
 
 # --explain on the README's worked rows, and a few more: a reason of each
@@ -600,14 +607,17 @@ case_closed_standard_streams_give_the_system_reason() {
   fi
 }
 
-# UTF-8 text takes a column a character; other bytes a column a byte.
+# UTF-8 text takes a column a character; other bytes a column a byte: the
+# last text's three bytes are no valid UTF-8 (E9 begins a sequence that
+# does not follow), so they take three columns.
 case_widths_count_utf8_characters() {
-  expected='DateTimeString             DTSToTimeString
-2000/01/01 12:34:56.78     12:34:56.78
-2000/01/01 12:34:56.78ééé  12:34:56.78ééé'
-  printf '2000/01/01 12:34:56.78\n2000/01/01 12:34:56.78\xc3\xa9\xc3\xa9\xc3\xa9\n' >"$work/in"
-  "${tool[@]}" -f DTSToTimeString <"$work/in" >"$work/out" 2>"$work/err"
-  [ "$(tr -d '\r' <"$work/out")" = "$expected" ] || fail "$(cat "$work/out")"
+  printf '2000/01/01 12:34:56.78\n2000/01/01 12:34:56.78\xc3\xa9\xc3\xa9\xc3\xa9\n2000/01/01 12:34:56.78\xc3\xa9\xe9\n' >"$work/in"
+  printf '%s\n' 'DateTimeString             DTSToTimeString' \
+    '2000/01/01 12:34:56.78     12:34:56.78' \
+    '2000/01/01 12:34:56.78ééé  12:34:56.78ééé' >"$work/expected"
+  printf '2000/01/01 12:34:56.78\xc3\xa9\xe9  12:34:56.78\xc3\xa9\xe9\n' >>"$work/expected"
+  "${tool[@]}" -f DTSToTimeString <"$work/in" 2>"$work/err" | tr -d '\r' >"$work/out"
+  cmp -s "$work/out" "$work/expected" || fail "$(diff "$work/expected" "$work/out" | od -c | head -20)"
 }
 
 if [ "$(type -t "case_$case_name")" != function ]; then

@@ -1,6 +1,8 @@
 // explain_command.cpp -- lay an explanation out for a terminal.
 #include "explain_command.h"
 
+#include <string_view>
+
 #include "calendar_date.h"
 #include "fault_guard.h"
 #include "host_call.h"
@@ -9,6 +11,24 @@
 namespace host {
 
 namespace {
+
+// A text in quotes, each control character as \xNN, as the table shows it,
+// so that a TAB or an escape sequence cannot upset the terminal's layout.
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte != 127) {
+      quoted += c;
+    } else {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 15];
+    }
+  }
+  return quoted + "\"";
+}
 
 void WritePart(const char* title, const PartReading& part, OutputStream* out) {
   out->WriteLines(std::string("  ") + title + ", from character " + std::to_string(part.start) +
@@ -19,7 +39,7 @@ void WritePart(const char* title, const PartReading& part, OutputStream* out) {
     line.append(name < 12 ? 12 - name : 1, ' ');
     if (field.read) {
       const std::size_t last = field.first + field.taken.size() - 1;
-      line += "\"" + field.taken + "\", character" +
+      line += Quoted(field.taken) + ", character" +
               (last == field.first
                    ? " " + std::to_string(field.first)
                    : "s " + std::to_string(field.first) + " to " + std::to_string(last)) +
@@ -38,7 +58,7 @@ void WritePart(const char* title, const PartReading& part, OutputStream* out) {
 bool ExplainOne(const std::string& text, const std::vector<CatalogueFunction>& functions,
                 OutputStream* out) {
   const TextExplanation explanation = ExplainText(text.c_str());
-  out->WriteLines("\"" + text + "\"\n");
+  out->WriteLines(Quoted(text) + "\n");
   WritePart("date part", explanation.date_part, out);
   out->WriteLines("    " +
                   (explanation.validation.empty()
@@ -55,7 +75,7 @@ bool ExplainOne(const std::string& text, const std::vector<CatalogueFunction>& f
         expected = std::to_string(explanation.date) + " (" + ShowDayNumber(explanation.date) + ")";
         break;
       case ResultKind::String:
-        expected = "\"" + explanation.time_string + "\"";
+        expected = Quoted(explanation.time_string);
         break;
       case ResultKind::Number: {
         CallResult shown;
@@ -69,7 +89,7 @@ bool ExplainOne(const std::string& text, const std::vector<CatalogueFunction>& f
     RunningExport(nullptr);
     std::string given = Show(result, f.kind);
     if (f.kind == ResultKind::Date) given += " (" + ShowDayNumber(result.date) + ")";
-    if (f.kind == ResultKind::String) given = "\"" + given + "\"";
+    if (f.kind == ResultKind::String) given = Quoted(given);
     const bool agrees = result.status == 0 && given == expected;
     same = same && agrees;
     std::string line = "  " + f.name + ":";

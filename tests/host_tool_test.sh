@@ -496,11 +496,12 @@ case_explain_gives_the_reasons() {
 TABLE
 }
 
-# Standard input explained line by line.
+# Standard input explained line by line; a control character shown as
+# \xNN, as in the table.
 case_explain_reads_standard_input() {
-  "${tool[@]}" --explain <<<"2000/01/01 12:34:56.78" >"$work/out" 2>"$work/err"
+  printf '2000/01/01\t12:34:56.78\n' | "${tool[@]}" --explain >"$work/out" 2>"$work/err"
   local status=$?
-  if [ "$status" -ne 0 ] || ! tr -d '\r' <"$work/out" | grep -qx '"2000/01/01 12:34:56.78"'; then
+  if [ "$status" -ne 0 ] || ! tr -d '\r' <"$work/out" | grep -qxF '"2000/01/01\x0912:34:56.78"'; then
     fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
   fi
 }

@@ -40,8 +40,7 @@ std::size_t FaultMessage(char* message, std::size_t size, const char* what) {
   std::size_t used = Append(message, 0, size, "dtshost: the library faulted (");
   used = Append(message, used, size, what);
   used = Append(message, used, size, ") in ");
-  const char* name = running_export;
-  used = Append(message, used, size, name != nullptr ? name : "no export: in dtshost itself");
+  used = Append(message, used, size, running_export);
 #if defined(_WIN32)
   used = Append(message, used, size, "\r");
 #endif
@@ -73,10 +72,13 @@ const char* FaultName(DWORD code) {
   }
 }
 
+// A vectored handler sees every exception first, those that the system's
+// own code raises and handles included: only a fault while an export is
+// named is the library's.
 LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
   const DWORD code = exception->ExceptionRecord->ExceptionCode;
   const char* what = FaultName(code);
-  if (what == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  if (what == nullptr || running_export == nullptr) return EXCEPTION_CONTINUE_SEARCH;
   if (guarded && code != EXCEPTION_STACK_OVERFLOW) {
     guarded = false;
     guarded_fault = what;
@@ -94,6 +96,14 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
 #else
 
 void OnSignal(int signal, siginfo_t*, void*) {
+  if (running_export == nullptr) {
+    // Not the library's: the fault comes again, with the system's own action.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    return;
+  }
   const char* what = signal == SIGSEGV  ? "access violation"
                      : signal == SIGBUS ? "bus error"
                      : signal == SIGILL ? "illegal instruction"
@@ -137,7 +147,7 @@ bool RunGuarded(void (*body)(void* context), void* context, const char** what, c
 #endif
   if (faulted) {
     *what = guarded_fault;
-    *where = running_export != nullptr ? running_export : "dtshost itself";
+    *where = running_export;
     running_export = nullptr;
     return false;
   }

@@ -2,11 +2,12 @@
 //
 // Before the tool calls an export, or reads what one returned, it names that
 // export with RunningExport. A fault (an access violation, an illegal
-// instruction) then ends the tool with one message that names the export and
+// instruction) while an export is named ends the tool with one message that names the export and
 // with its own exit status; inside RunGuarded it instead returns false to
 // the caller, so that --check can count it as a failed check and go on. The
 // handlers are a vectored exception handler on Windows and a signal handler
-// elsewhere; both make only async-signal-safe calls.
+// elsewhere; both make only async-signal-safe calls. A fault while no
+// export is named is left to the system.
 #pragma once
 
 namespace host {

@@ -323,7 +323,10 @@ void CheckErrorTexts(Checker& c) {
     std::memcpy(block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
     const auto* message =
         reinterpret_cast<const char*>(c.Call("UFErrorRecovery", 2, Checker::Address(block), 0));
-    return message == nullptr ? std::string() : message;
+    RunningExport("UFErrorRecovery");  // its text is read now
+    std::string copy = message == nullptr ? std::string() : message;
+    RunningExport(nullptr);
+    return copy;
   };
   const std::string none = text(DTSCONV_NO_ERROR);
   const std::string missing = text(DTSCONV_PARAMETER_MISSING);

@@ -37,6 +37,7 @@ bool RowEvaluator::Evaluate(std::string_view text) {
     const CatalogueFunction& f = *functions_[i];
     RunningExport(export_names_[i]);
     const std::int32_t status = CallOn(records_[i], f.entry, f.kind, text_.data());
+    RunningExport(nullptr);
     char* shown = shown_[cell].data();
     if (status != DTSCONV_NO_ERROR) {
       ok = false;

@@ -8,7 +8,7 @@ namespace dtsconv {
 
 std::int32_t ScannedDateToDayNumber(const char* text) {
   ScanField fields[3];  // year, month, day; empty converts to 0
-  ScanPattern<"%4s/%2s/%2s">(text, fields);
+  ScanPattern<kDatePartPattern>(text, fields);
   // Four and two characters keep the year in [-999, 9999]; a negative month
   // or day wraps above 12 or 31 and fails validation as the negative would.
   const auto year = static_cast<std::int16_t>(DecimalToInt(fields[0].text));

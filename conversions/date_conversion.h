@@ -82,4 +82,8 @@ inline bool FixedDateTextToDayNumber(const char* text, std::int32_t& day_number)
   return false;
 }
 
+// The pattern that the general path scans the date part by (year, month, day),
+// named here so that an explanation of a text walks the same one.
+inline constexpr char kDatePartPattern[] = "%4s/%2s/%2s";
+
 }  // namespace dtsconv

@@ -26,7 +26,7 @@ void CopyTimeString(const char* text, char* buffer, std::size_t capacity) {
 
 double ScannedTimeToHundredths(const char* text) {
   ScanField fields[4];  // hours, minutes, seconds, hundredths; empty converts to 0
-  ScanPattern<"%2s:%2s:%2s.%2s">(TimePart(text), fields);
+  ScanPattern<kTimePartPattern>(TimePart(text), fields);
   return SumOfHundredths(DecimalToInt(fields[0].text), DecimalToInt(fields[1].text),
                          DecimalToInt(fields[2].text),
                          DecimalToInt(fields[3].text));  // each [-9, 99]

@@ -107,4 +107,8 @@ static_assert([] {
          !ReadFixedHundredths("12:34:56 78", hundredths);
 }());
 
+// The pattern that the general path scans the time part by (hours, minutes,
+// seconds, hundredths), named here so that an explanation walks the same one.
+inline constexpr char kTimePartPattern[] = "%2s:%2s:%2s.%2s";
+
 }  // namespace dtsconv

@@ -21,12 +21,6 @@ namespace host {
 
 namespace {
 
-// The patterns of the date part and the time part, as date_conversion.cpp
-// and time_conversions.cpp scan them; the steps are checked against the
-// scanned results below, so a pattern that drifted would show.
-constexpr const char* kDatePattern = "%4s/%2s/%2s";
-constexpr const char* kTimePattern = "%2s:%2s:%2s.%2s";
-
 std::string Quoted(char c) {
   if (c == '\0') return "the end of the text";
   if (static_cast<unsigned char>(c) < 32) return "a control character";
@@ -101,10 +95,10 @@ TextExplanation ExplainText(const char* text) {
   static const char* const kDateFields[] = {"year", "month", "day"};
   static const char* const kTimeFields[] = {"hours", "minutes", "seconds", "hundredths"};
   TextExplanation explanation;
-  explanation.date_part = ReadPart(text, 0, kDatePattern, kDateFields);
+  explanation.date_part = ReadPart(text, 0, dtsconv::kDatePartPattern, kDateFields);
   const char* time = dtsconv::TimePart(text);
   explanation.time_part =
-      ReadPart(time, static_cast<std::size_t>(time - text), kTimePattern, kTimeFields);
+      ReadPart(time, static_cast<std::size_t>(time - text), dtsconv::kTimePartPattern, kTimeFields);
 
   // The scanner's narrowing: the year to signed 16 bits, month and day unsigned.
   const auto& date = explanation.date_part.fields;

@@ -109,9 +109,15 @@ TextExplanation ExplainText(const char* text) {
   explanation.date = dtsconv::ScannedDateToDayNumber(text);
   CalendarDate counted;
   if (explanation.validation.empty() && DayNumberToDate(explanation.date, &counted)) {
-    explanation.calendar =
-        counted.gregorian ? "Gregorian (from 1582-10-15 on)" : "Julian (up to 1582-10-04)";
-    if (counted.year != year || counted.month != month || counted.day != day) {
+    // A number that stands for another date comes from a Julian count: the
+    // dates 1582-10-05 to 10-14, which neither calendar had, go on with the
+    // Julian count into the numbers of 10-15 to 10-24, and year 0 repeats
+    // the numbers of year -1.
+    const bool stands_for_itself =
+        counted.year == year && counted.month == month && counted.day == day;
+    explanation.calendar = counted.gregorian && stands_for_itself ? "Gregorian (from 1582-10-15 on)"
+                                                                  : "Julian (before 1582-10-15)";
+    if (!stands_for_itself) {
       explanation.calendar += "; the day number stands for " + ShowDayNumber(explanation.date);
     }
   }

@@ -477,7 +477,9 @@ case_explain_gives_the_reasons() {
     fi
   done <<'TABLE'
 2000/01/01 12:34:56.78|the calendar has the date: Gregorian (from 1582-10-15 on)
-1582/10/04 23:59:59.99|the calendar has the date: Julian (up to 1582-10-04)
+1582/10/04 23:59:59.99|the calendar has the date: Julian (before 1582-10-15)
+1582/10/05 00:00:00.00|the calendar has the date: Julian (before 1582-10-15); the day number stands for 1582-10-15
+0000/02/29 00:00:00.00|the calendar has the date: Julian (before 1582-10-15); the day number stands for -1-03-01 Julian
 1582/10/15 00:00:00.00|the calendar has the date: Gregorian (from 1582-10-15 on)
 2000/02/30 12:00:00.00|not in the calendar: day 30 is past the end of February (29 days)
 -999/01/01 -1:00:00.00|hours:       "-1", characters 11 to 12, is -1

@@ -3,6 +3,8 @@
 // The host's own list of what it looks up, to tell a library that lacks an
 // export from a usable one and, on Windows, to check each ordinal. Ordinals
 // never change: a copy of the library whose ordinals differ is not this one.
+// They are written here as released, and the export-table test holds the
+// built library to them.
 #pragma once
 
 namespace host {

@@ -1,9 +1,9 @@
 // export_table_test.cpp -- the library exports exactly the twelve names, each
 // with its fixed ordinal.
-#include <string>
-#include <utility>
-#include <vector>
+#include <cstring>
+#include <iterator>
 
+#include "export_list.h"
 #include "library.h"
 
 #if defined(_WIN32)
@@ -12,27 +12,13 @@
 
 namespace {
 
-// Each export and the ordinal it shipped with, written here as released, not
-// derived from the names: an ordinal never changes, and a new export takes
-// the next one, wherever its name sorts.
-const std::vector<std::pair<std::string, unsigned>> kExports = {
-    {"DTSToD", 1},
-    {"DTSToS", 2},
-    {"DTSToTS", 3},
-    {"UFEndJob", 4},
-    {"UFErrorRecovery", 5},
-    {"UFGetFunctionDefStrings", 6},
-    {"UFGetFunctionExamples", 7},
-    {"UFGetFunctionTemplates", 8},
-    {"UFGetVersion", 9},
-    {"UFInitialize", 10},
-    {"UFStartJob", 11},
-    {"UFTerminate", 12},
-};
+// The exports and the ordinals they shipped with: host/export_list.h writes
+// them down as released, not derived from the names, so an export added in
+// the .def under the next ordinal must be added there too.
+const auto& kExports = host::kKnownExports;
 
 TEST(ExportTable, EveryNameResolves) {
-  for (const auto& [name, ordinal] : kExports)
-    EXPECT_NE(Library().Find(name.c_str()), nullptr) << name;
+  for (const auto& [name, ordinal] : kExports) EXPECT_NE(Library().Find(name), nullptr) << name;
   // No decorated twin: the host finds each export under its plain name only.
   EXPECT_EQ(Library().Find("DTSToD@4"), nullptr);
   EXPECT_EQ(Library().Find("_DTSToD@4"), nullptr);
@@ -53,18 +39,18 @@ TEST(ExportTable, TheModuleExportsEachNameUnderItsFixedOrdinal) {
   const auto* directory =
       reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
   EXPECT_STREQ(reinterpret_cast<const char*>(base + directory->Name), "dtsconv.dll");
-  ASSERT_EQ(directory->NumberOfFunctions, kExports.size());
-  ASSERT_EQ(directory->NumberOfNames, kExports.size());
+  ASSERT_EQ(directory->NumberOfFunctions, std::size(kExports));
+  ASSERT_EQ(directory->NumberOfNames, std::size(kExports));
   const auto* names = reinterpret_cast<const DWORD*>(base + directory->AddressOfNames);
   const auto* ordinals = reinterpret_cast<const WORD*>(base + directory->AddressOfNameOrdinals);
   for (const auto& [name, ordinal] : kExports) {
     std::size_t found = 0;
     while (found < directory->NumberOfNames &&
-           reinterpret_cast<const char*>(base + names[found]) != name)
+           std::strcmp(reinterpret_cast<const char*>(base + names[found]), name) != 0)
       ++found;
     ASSERT_LT(found, directory->NumberOfNames) << name << " is not in the export directory";
     EXPECT_EQ(directory->Base + ordinals[found], ordinal) << name;
-    EXPECT_EQ(Library().FindOrdinal(ordinal), Library().Find(name.c_str())) << name;
+    EXPECT_EQ(Library().FindOrdinal(ordinal), Library().Find(name)) << name;
   }
 }
 #endif

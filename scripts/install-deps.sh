@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build clang clang-tidy clang-format valgrind zip unzip
   time  # /usr/bin/time: the resident set of dtshost in its test and the benchmark
-  libclang-rt-14-dev llvm  # sanitizer, libFuzzer and coverage run times; llvm-cov
+  libclang-rt-14-dev llvm  # sanitizer, libFuzzer and coverage run times; llvm-cov, llvm-dlltool
+  lld  # lld-link: a host linked with the defaults of Microsoft's linker
   g++-mingw-w64-i686 wine wine32:i386
   g++-multilib libgtest-dev:i386 libbenchmark-dev:i386
 )

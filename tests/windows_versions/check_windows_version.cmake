@@ -3,7 +3,8 @@
 # release.
 #
 # cmake -DOBJDUMP=... -DBINARY=file -DREADER=version_reader.exe
-#       -DEMULATOR=runner;args -DVERSION=1.2.3 -DFILE_TYPE=application|library
+#       -DEMULATOR=runner;args -DVERSION=1.2.3 -DVERSION_TEXT=1.2.3[+dev]
+#       -DPRERELEASE=yes|no -DFILE_TYPE=application|library
 #       -P check_windows_version.cmake
 #
 # Windows refuses to start a program whose header asks for a later version
@@ -58,13 +59,14 @@ if(NOT dump MATCHES "Type Table: [^\n]*\n[0-9a-f]+ +Entry: ID: 0x000010,")
   string(APPEND problems "${name} has no version resource\n")
 endif()
 # As Windows reads it.
-string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$" "\\1.\\2.\\3.0" numbers ${VERSION})
+set(numbers ${VERSION}.0)
 cmake_path(GET name STEM stem)
 set(expected "file version: ${numbers}
 product version: ${numbers}
 file type: ${FILE_TYPE}
-FileVersion: ${VERSION}
-ProductVersion: ${VERSION}
+prerelease: ${PRERELEASE}
+FileVersion: ${VERSION_TEXT}
+ProductVersion: ${VERSION_TEXT}
 InternalName: ${stem}
 OriginalFilename: ${name}
 ProductName: dtsconv
@@ -78,4 +80,4 @@ endif()
 if(problems)
   message(FATAL_ERROR "${problems}")
 endif()
-message(STATUS "${name}: Windows ${needed} in its header, as its imports need (${reasons}); VERSIONINFO ${VERSION}")
+message(STATUS "${name}: Windows ${needed} in its header, as its imports need (${reasons}); VERSIONINFO ${VERSION_TEXT}")

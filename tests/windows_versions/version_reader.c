@@ -1,6 +1,7 @@
 /* version_reader.c -- the VERSIONINFO of a file as Windows reads it: the
- * fixed version numbers, the file type, and the texts of the U.S. English
- * block in Unicode, one "name: value" line each.
+ * fixed version numbers, the file type, whether the file is marked as a
+ * prerelease, and the texts of the U.S. English block in Unicode, one
+ * "name: value" line each.
  *
  *   version_reader FILE */
 #include <stdio.h>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
          LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
          LOWORD(fixed->dwProductVersionLS));
   printf("file type: %s\n", FileType(fixed->dwFileType));
+  printf("prerelease: %s\n",
+         fixed->dwFileFlags & fixed->dwFileFlagsMask & VS_FF_PRERELEASE ? "yes" : "no");
   for (i = 0; i < sizeof kTexts / sizeof kTexts[0]; ++i) {
     char query[64];
     char* value = NULL;

@@ -45,22 +45,20 @@ install(FILES ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake ${PROJECT_BINARY_DIR}/dt
         DESTINATION ${DTS_PACKAGE_DIR})
 
 # The files in the ZIPs bear the date of this version's entry in
-# CHANGELOG.md: a release is not made without one.
-set(DTS_CHANGELOG ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DTS_CHANGELOG})
-file(STRINGS ${DTS_CHANGELOG} release_heading REGEX "^## \\[${PROJECT_VERSION}\\] - [0-9-]+$")
-if(NOT release_heading MATCHES "([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
-  message(FATAL_ERROR "CHANGELOG.md has no heading `## [${PROJECT_VERSION}] - YYYY-MM-DD`")
-endif()
-set(CPACK_DTS_RELEASE_DATE ${CMAKE_MATCH_1})
+# CHANGELOG.md (release_version.cmake): a release is not made without one.
+set(CPACK_DTS_RELEASE_DATE ${DTS_RELEASE_DATE})
 
-# The package's name, here only. The tests take the ZIP's path without .zip
-# from DTS_PACKAGE: include(CPack) leaves CPACK_PACKAGE_FILE_NAME set to the
-# source package's name.
-if(WIN32)
-  set(CPACK_PACKAGE_FILE_NAME dtsconv-${PROJECT_VERSION}-win32)
+# The package's name, here only: the version as the build calls itself
+# (1.1.0, or 1.1.0+dev between releases), and the system; the DLL that clang
+# builds is not the one that ships, and its ZIP says so. The tests take the
+# ZIP's path without .zip from DTS_PACKAGE: include(CPack) leaves
+# CPACK_PACKAGE_FILE_NAME set to the source package's name.
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CPACK_PACKAGE_FILE_NAME dtsconv-${DTS_VERSION_TEXT}-win32-clang)
+elseif(WIN32)
+  set(CPACK_PACKAGE_FILE_NAME dtsconv-${DTS_VERSION_TEXT}-win32)
 else()
-  set(CPACK_PACKAGE_FILE_NAME dtsconv-${PROJECT_VERSION}-linux32)
+  set(CPACK_PACKAGE_FILE_NAME dtsconv-${DTS_VERSION_TEXT}-linux32)
 endif()
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(DTS_PACKAGE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME})

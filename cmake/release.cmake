@@ -8,9 +8,8 @@
 # - ld writes no link time into the PE header and the export directory;
 # - the paths of the source and build folders, which the debug information
 #   and __FILE__ hold, are written as /dtsconv and /dtsconv/build;
-# - dlltool names the members and symbols of dtsconv.lib after the path it is
-#   given for it, so it runs in the folder of dtsconv.lib and is given the
-#   bare name (interface/CMakeLists.txt);
+# - llvm-dlltool writes dtsconv.lib from the .def alone: no path, no time
+#   (interface/CMakeLists.txt);
 # - objcopy stamps the current time into a PE file it writes, unless
 #   SOURCE_DATE_EPOCH says otherwise: 0, the time that ld leaves;
 # - the ZIPs are rewritten in a fixed order with fixed times

@@ -52,7 +52,7 @@ foreach(case IN LISTS host_tool_cases)
   add_test(NAME dtshost.${case}
            COMMAND bash ${host_tool_script} ${case} ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:dtshost>)
-  set_tests_properties(dtshost.${case} PROPERTIES ENVIRONMENT DTS_VERSION=${PROJECT_VERSION}
+  set_tests_properties(dtshost.${case} PROPERTIES ENVIRONMENT DTS_VERSION=${DTS_VERSION_TEXT}
                                                   TIMEOUT 300)
 endforeach()
 
@@ -60,7 +60,7 @@ if(WIN32)
   dts_add_test(version_resource_test version_resource_test.cpp)
   target_link_libraries(version_resource_test PRIVATE version)
   target_compile_definitions(version_resource_test PRIVATE
-    DTS_TEST_VERSION="${PROJECT_VERSION}" DTS_TEST_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    DTS_TEST_VERSION="${DTS_VERSION_TEXT}" DTS_TEST_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     DTS_TEST_VERSION_MINOR=${PROJECT_VERSION_MINOR} DTS_TEST_VERSION_PATCH=${PROJECT_VERSION_PATCH}
     DTS_TEST_DESCRIPTION="${PROJECT_DESCRIPTION}")
 

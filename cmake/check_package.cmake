@@ -7,19 +7,23 @@
 # one folder named as the ZIP, in the layout of the install rules, and each
 # must be byte for byte the file that was built or written. The binaries hold
 # no debug information; unpacked together, each finds its debug file by the
-# name and checksum in its .gnu_debuglink.
+# name and checksum in its .gnu_debuglink. SHA256SUMS checks the package's
+# files and the debug ZIP, and the documents link only files of the package.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 cmake_path(GET PACKAGE FILENAME NAME)
 
 # member=original, or a member alone for the files of install(EXPORT), which
-# the consumer's test loads.
+# the consumer's test loads, and for SHA256SUMS, which sha256sum checks below.
 set(package
   ${NAME}/${BINDIR}/dtsconv.dll=${BUILT}/dtsconv.dll
   ${NAME}/${BINDIR}/dtshost.exe=${BUILT}/dtshost.exe
   ${NAME}/${DOCDIR}/CHANGELOG.md=${SOURCE}/CHANGELOG.md
   ${NAME}/${DOCDIR}/LICENSE=${SOURCE}/LICENSE
-  ${NAME}/${DOCDIR}/README.md=${SOURCE}/README.md
+  ${NAME}/${DOCDIR}/NOTICES.txt=${BUILT}/NOTICES.txt
+  ${NAME}/${DOCDIR}/README.md=${SOURCE}/docs/release-readme.md
+  ${NAME}/${DOCDIR}/dtshost.md=${SOURCE}/docs/dtshost.md
+  ${NAME}/${DOCDIR}/host-guide.md=${SOURCE}/docs/host-guide.md
   ${NAME}/${INCLUDEDIR}/dtsconv.h=${SOURCE}/include/dtsconv.h
   ${NAME}/${INCLUDEDIR}/dtsconv_version.h=${BUILT}/include/generated/dtsconv_version.h
   ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvConfig.cmake=${BUILT}/dtsconvConfig.cmake
@@ -28,6 +32,7 @@ set(package
   ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvTargets-release.cmake
   ${NAME}/${LIBDIR}/dtsconv.def=${SOURCE}/interface/dtsconv.def
   ${NAME}/${LIBDIR}/dtsconv.lib=${BUILT}/dtsconv.lib
+  ${NAME}/SHA256SUMS
 )
 set(debug
   ${NAME}/${BINDIR}/dtsconv.dll.debug=${BUILT}/dtsconv.dll.debug
@@ -78,6 +83,40 @@ endfunction()
 check_zip(${PACKAGE}.zip "${package}")
 check_zip(${PACKAGE}-debug.zip "${debug}")
 
+# SHA256SUMS holds every other file of the package and the debug ZIP, as it
+# lies beside the unpacked folder, and each sum is right: the check that the
+# package's README gives.
+set(folder ${WORK}/unpacked-${NAME}/${NAME})
+file(COPY ${PACKAGE}-debug.zip DESTINATION ${WORK}/unpacked-${NAME})
+execute_process(COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${folder}
+                RESULT_VARIABLE status OUTPUT_VARIABLE checked ERROR_VARIABLE errors)
+string(REGEX MATCHALL "[^\n]+: OK\n" ok "${checked}")
+list(LENGTH ok sums)
+# Every member but SHA256SUMS itself, and the debug ZIP.
+list(LENGTH package expected)
+if(NOT status EQUAL 0 OR NOT sums EQUAL expected)
+  string(APPEND problems "sha256sum -c SHA256SUMS exited with ${status}, ${sums} files OK of ${expected}:\n${checked}${errors}\n")
+endif()
+
+# Each relative link of the package's documents leads to a file of the
+# package: none points to a page of the source that the package lacks.
+file(GLOB documents ${folder}/${DOCDIR}/*.md)
+foreach(document IN LISTS documents)
+  file(READ ${document} text)
+  # "](target)" or "](target#anchor)": no scheme, no space. The brackets
+  # go before the list is read: CMake keeps a ";" within them.
+  string(REGEX MATCHALL "\\]\\([^():#; \n]+[)#]" links "${text}")
+  string(REPLACE "](" "" links "${links}")
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE ".$" "" target "${link}")
+    cmake_path(GET document PARENT_PATH base)
+    if(NOT EXISTS ${base}/${target})
+      cmake_path(GET document FILENAME page)
+      string(APPEND problems "${page} links ${target}, which the package does not hold\n")
+    endif()
+  endforeach()
+endforeach()
+
 # The shipped binaries: no debug sections, a debug link; and, with the debug
 # ZIP unpacked over the package, objdump follows the link to the debug file,
 # whose checksum it checks, and reads the debug information there.
@@ -101,4 +140,4 @@ endforeach()
 if(problems)
   message(FATAL_ERROR "${problems}")
 endif()
-message(STATUS "both ZIPs hold what they should; the binaries find their debug files")
+message(STATUS "both ZIPs hold what they should, SHA256SUMS checks ${sums} files; the binaries find their debug files")

@@ -7,10 +7,13 @@
 #   LIBDIR [lib]          the import library dtsconv.lib, the export list
 #                         dtsconv.def, and in cmake/dtsconv/ the CMake package
 #   INCLUDEDIR [include]  dtsconv.h and dtsconv_version.h
-#   DOCDIR [share/doc/dtsconv]  README.md, CHANGELOG.md and LICENSE
+#   DOCDIR [share/doc/dtsconv]  the package's README.md, host-guide.md,
+#                         dtshost.md, CHANGELOG.md, LICENSE and NOTICES.txt
 #
 # The ZIP is CPACK_PACKAGE_FILE_NAME.zip, and beside it the debug files in
-# CPACK_PACKAGE_FILE_NAME-debug.zip (release.cmake).
+# CPACK_PACKAGE_FILE_NAME-debug.zip (release.cmake). The ZIP also holds
+# SHA256SUMS at its top, for its files and the debug ZIP
+# (reproducible_zip.cmake).
 include(CMakePackageConfigHelpers)
 
 install(TARGETS dtsconv dtsconv_header EXPORT dtsconv INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -18,8 +21,28 @@ install(TARGETS dtshost)
 install(FILES ${DTS_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h ${PROJECT_BINARY_DIR}/include/generated/dtsconv_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
+# The documents for a user of the binaries: the package's own README, the
+# host author's guide and the dtshost manual, none of the source's pages.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/release-readme.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/dtshost.md
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licences of the toolchain's libraries that the link puts into the
+# binaries (write_notices.cmake), from the build machine's Debian packages:
+# written at build time, so that they always name the libraries and the
+# package versions that went into these very binaries.
+if(WIN32)
+  get_property(maps GLOBAL PROPERTY DTS_LINK_MAPS)
+  set(DTS_NOTICES ${PROJECT_BINARY_DIR}/NOTICES.txt)
+  add_custom_command(OUTPUT ${DTS_NOTICES}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${DTS_NOTICES} "-DMAPS=${maps}"
+            "-DTITLE=dtsconv ${DTS_VERSION_TEXT}: the licences of what the build linked in"
+            -P ${CMAKE_CURRENT_LIST_DIR}/write_notices.cmake
+    DEPENDS dtsconv dtshost ${CMAKE_CURRENT_LIST_DIR}/write_notices.cmake
+    VERBATIM)
+  add_custom_target(dts_notices ALL DEPENDS ${DTS_NOTICES})
+  install(FILES ${DTS_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # The CMake package: dtsconv::dtsconv from install(EXPORT), a config file
 # that checks the files the target names before it loads it, and the version

@@ -33,8 +33,9 @@ endif()
 # the debug file and holds its checksum, so that a debugger finds it beside
 # the binary. The stripped file is the one the tests run and the package
 # holds. `cmake --install` puts the debug files in place with the component
-# debug only, and cpack writes them into a ZIP of their own. (A POST_BUILD
-# step must be added in the folder where its target is made.)
+# debug only, and cpack writes them into a ZIP of their own. The link also
+# writes a map, TARGET.map, for the notices. (A POST_BUILD step must be
+# added in the folder where its target is made.)
 function(dts_release_binary target)
   if(NOT WIN32)
     return()
@@ -47,4 +48,10 @@ function(dts_release_binary target)
             ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
     VERBATIM)
   install(FILES ${binary}.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug EXCLUDE_FROM_ALL)
+  # ld's map of the link names every file of the toolchain that went in:
+  # NOTICES.txt lists them with their licences (packaging.cmake). It
+  # changes no byte of the binary.
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  target_link_options(${target} PRIVATE LINKER:-Map,${map})
+  set_property(GLOBAL APPEND PROPERTY DTS_LINK_MAPS "$<TARGET_FILE_NAME:${target}>=${map}")
 endfunction()

@@ -36,8 +36,25 @@ function(dts_write_zip archive folder)
                   WORKING_DIRECTORY ${parent} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# cpack stages each component's files in a folder of its own.
-dts_write_zip(${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME}.zip
-              ${CPACK_TEMPORARY_DIRECTORY}/Unspecified/${CPACK_PACKAGE_FILE_NAME})
-dts_write_zip(${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_ARCHIVE_DEBUG_FILE_NAME}.zip
-              ${CPACK_TEMPORARY_DIRECTORY}/debug/${CPACK_PACKAGE_FILE_NAME})
+# cpack stages each component's files in a folder of its own. The debug ZIP
+# comes first, so that the package's SHA256SUMS can hold its checksum.
+set(debug_zip ${CPACK_ARCHIVE_DEBUG_FILE_NAME}.zip)
+dts_write_zip(${CPACK_TOPLEVEL_DIRECTORY}/${debug_zip} ${CPACK_TEMPORARY_DIRECTORY}/debug/${CPACK_PACKAGE_FILE_NAME})
+
+# SHA256SUMS, in the form of sha256sum: every file of the package by its
+# path below the top folder, and the debug ZIP as it lies beside that folder
+# once downloaded and unpacked, so that `sha256sum -c SHA256SUMS` in the
+# unpacked folder checks them all.
+set(top ${CPACK_TEMPORARY_DIRECTORY}/Unspecified/${CPACK_PACKAGE_FILE_NAME})
+file(REMOVE ${top}/SHA256SUMS)
+file(GLOB_RECURSE files RELATIVE ${top} ${top}/*)
+list(SORT files)
+set(sums "")
+foreach(file IN LISTS files)
+  file(SHA256 ${top}/${file} sum)
+  string(APPEND sums "${sum}  ${file}\n")
+endforeach()
+file(SHA256 ${CPACK_TOPLEVEL_DIRECTORY}/${debug_zip} sum)
+string(APPEND sums "${sum}  ../${debug_zip}\n")
+file(WRITE ${top}/SHA256SUMS "${sums}")
+dts_write_zip(${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME}.zip ${top})

@@ -55,6 +55,7 @@ elsewhere=(
   "scripts/fuzz.sh 12|scripts/test.sh"
   "cpack --preset win32|tests/delivery_tests.cmake|add_test(NAME package COMMAND \${CMAKE_CPACK_COMMAND}"
   "cmake --preset win32 && cmake --build --preset win32 && ctest --preset win32|CMakePresets.json|{\"type\": \"configure\", \"name\": \"win32\"}, {\"type\": \"build\", \"name\": \"win32\"}, {\"type\": \"test\", \"name\": \"win32\"}"
+  "sha256sum -c SHA256SUMS|cmake/check_package.cmake"
   "scripts/fuzz.sh -p 900|long"
   "scripts/coverage.sh|long"
   "scripts/coverage.sh --fuzz|long"

@@ -19,7 +19,7 @@ include(CMakePackageConfigHelpers)
 install(TARGETS dtsconv dtsconv_header EXPORT dtsconv INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS dtshost)
 install(FILES ${DTS_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h ${PROJECT_BINARY_DIR}/include/generated/dtsconv_version.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h ${DTS_VERSION_HEADER}
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The documents for a user of the binaries: the package's own README, the
 # host author's guide and the dtshost manual, none of the source's pages.

@@ -13,14 +13,23 @@ namespace host {
 
 #if defined(_WIN32)
 
-std::string Utf8FromWide(std::wstring_view wide) {
+namespace {
+
+// `wide` in the 8-bit code page `code_page`.
+std::string NarrowFromWide(std::wstring_view wide, UINT code_page) {
   if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+  const int size = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
                                        nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
                       nullptr, nullptr);
   return text;
+}
+
+}  // namespace
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  return NarrowFromWide(wide, CP_UTF8);
 }
 
 std::wstring WideFromUtf8(std::string_view text) {
@@ -33,14 +42,7 @@ std::wstring WideFromUtf8(std::string_view text) {
 }
 
 std::string SystemCodePageText(std::string_view utf8) {
-  const std::wstring wide = WideFromUtf8(utf8);
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                      nullptr, nullptr);
-  return text;
+  return NarrowFromWide(WideFromUtf8(utf8), CP_ACP);
 }
 
 std::string SystemReason(unsigned long error) {

@@ -13,14 +13,14 @@ namespace {
 
 enum class Option { kFunction, kList, kCheck, kExplain, kCsv, kDll, kVersion, kHelp };
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;  // the long name, without "--"
   char short_name;   // 0 for none
   bool takes_value;
   Option option;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"function", 'f', true, Option::kFunction},
     {"list", 'l', false, Option::kList},
     {"check", 0, false, Option::kCheck},
@@ -39,15 +39,15 @@ bool IsNegativeYear(const std::string& argument) {
 
 // The long option that `name` names, exactly or as a prefix of one option
 // only; nullptr with `error` set otherwise.
-const OptionSpec* LongOption(const std::string& name, std::string* error) {
-  const OptionSpec* found = nullptr;
+const KnownOption* LongOption(const std::string& name, std::string* error) {
+  const KnownOption* found = nullptr;
   int matches = 0;
   std::string candidates;
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.name) return &spec;
-    if (std::strncmp(spec.name, name.c_str(), name.size()) == 0) {
-      candidates += std::string(candidates.empty() ? "" : ", ") + "--" + spec.name;
-      found = &spec;
+  for (const KnownOption& known : kOptions) {
+    if (name == known.name) return &known;
+    if (std::strncmp(known.name, name.c_str(), name.size()) == 0) {
+      candidates += std::string(candidates.empty() ? "" : ", ") + "--" + known.name;
+      found = &known;
       ++matches;
     }
   }
@@ -57,16 +57,16 @@ const OptionSpec* LongOption(const std::string& name, std::string* error) {
   return nullptr;
 }
 
-const OptionSpec* ShortOption(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.short_name != 0 && spec.short_name == name) return &spec;
+const KnownOption* ShortOption(char name) {
+  for (const KnownOption& known : kOptions) {
+    if (known.short_name != 0 && known.short_name == name) return &known;
   }
   return nullptr;
 }
 
-bool Apply(const OptionSpec& spec, const std::string& value, ToolOptions* options,
+bool Apply(const KnownOption& known, const std::string& value, ToolOptions* options,
            std::string* error) {
-  switch (spec.option) {
+  switch (known.option) {
     case Option::kFunction:
       options->functions.push_back(value);
       break;
@@ -146,36 +146,36 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* op
     }
     if (argument[1] == '-') {
       const std::size_t equals = argument.find('=');
-      const OptionSpec* spec = LongOption(argument.substr(2, equals - 2), error);
-      if (spec == nullptr) return false;
-      const std::string name = std::string("--") + spec->name;
+      const KnownOption* known = LongOption(argument.substr(2, equals - 2), error);
+      if (known == nullptr) return false;
+      const std::string name = std::string("--") + known->name;
       std::string value;
       if (equals != std::string::npos) {
-        if (!spec->takes_value) {
+        if (!known->takes_value) {
           *error = "option " + name + " takes no value";
           return false;
         }
         value = argument.substr(equals + 1);
-      } else if (spec->takes_value) {
+      } else if (known->takes_value) {
         if (i + 1 == arguments.size()) {
           *error = "option " + name + " needs a value";
           return false;
         }
         value = arguments[++i];
       }
-      if (!Apply(*spec, value, options, error)) return false;
+      if (!Apply(*known, value, options, error)) return false;
       continue;
     }
     // A cluster of short options, -lh; the one that takes a value takes the
     // rest of the argument, or the next argument.
     for (std::size_t at = 1; at < argument.size(); ++at) {
-      const OptionSpec* spec = ShortOption(argument[at]);
-      if (spec == nullptr) {
+      const KnownOption* known = ShortOption(argument[at]);
+      if (known == nullptr) {
         *error = std::string("unknown option -") + argument[at];
         return false;
       }
       std::string value;
-      if (spec->takes_value) {
+      if (known->takes_value) {
         if (at + 1 < argument.size()) {
           value = argument.substr(at + 1);
         } else if (i + 1 < arguments.size()) {
@@ -186,7 +186,7 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* op
         }
         at = argument.size();
       }
-      if (!Apply(*spec, value, options, error)) return false;
+      if (!Apply(*known, value, options, error)) return false;
     }
   }
   return CheckModes(*options, error);

@@ -15,6 +15,7 @@
 #include "balanced_call.h"
 #include "catalogue_reader.h"
 #include "dtsconv.h"
+#include "expected_catalogue.h"
 #include "export_list.h"
 #include "fault_guard.h"
 #include "guarded_pages.h"
@@ -112,20 +113,6 @@ void CheckVersion(Checker& c) {
   }
 }
 
-// What dtsconv.h documents of the catalogue, field by field.
-struct ExpectedFunction {
-  const char* signature;
-  const char* entry_point;
-  const char* template_text;
-  const char* example;
-};
-constexpr ExpectedFunction kExpectedCatalogue[] = {
-    {"Date DTSToDate (String)", "DTSToD", "DTSToDate (!)", "\tDTSToDate (DateTimeString)"},
-    {"String DTSToTimeString (String)", "DTSToTS", "DTSToTimeString (!)",
-     "\tDTSToTimeString (DateTimeString)"},
-    {"Number DTSToSeconds (String)", "DTSToS", "DTSToSeconds (!)",
-     "\tDTSToSeconds (DateTimeString)"},
-};
 constexpr std::size_t kFunctions = std::size(kExpectedCatalogue);
 
 const unsigned char* Table(Checker& c, const char* getter) {
@@ -140,14 +127,13 @@ const unsigned char* Table(Checker& c, const char* getter) {
   return table;
 }
 
-void CheckTextList(Checker& c, const char* getter, std::size_t field) {
+// The list that `getter` describes: `field` of each expected function, then a 0 address.
+void CheckTextList(Checker& c, const char* getter, const char* ExpectedFunction::*field) {
   const unsigned char* list = Table(c, getter);
   if (list == nullptr) return;
   for (std::size_t i = 0; i <= kFunctions; ++i) {
     const auto* text = reinterpret_cast<const char*>(ReadU32(list, 4 * i));
-    const char* expected = i == kFunctions ? nullptr
-                           : field == 0    ? kExpectedCatalogue[i].template_text
-                                           : kExpectedCatalogue[i].example;
+    const char* expected = i == kFunctions ? nullptr : kExpectedCatalogue[i].*field;
     if (expected == nullptr ? text != nullptr
                             : text == nullptr || std::strcmp(text, expected) != 0) {
       c.Fail(std::string(getter) + ": entry " + std::to_string(i + 1) + " is " +
@@ -185,12 +171,12 @@ void CheckCatalogue(Checker& c) {
     }
   }
   RunningExport(nullptr);
-  CheckTextList(c, "UFGetFunctionTemplates", 0);
-  CheckTextList(c, "UFGetFunctionExamples", 1);
+  CheckTextList(c, "UFGetFunctionTemplates", &ExpectedFunction::template_text);
+  CheckTextList(c, "UFGetFunctionExamples", &ExpectedFunction::example);
 }
 
 // Each worked row through each function.
-void CheckRows(Checker& c) {
+void CheckKnownAnswers(Checker& c) {
   for (const WorkedRow& row : kWorkedRows) {
     CallRecords date, time, seconds;
     LayOut(date, row.text, ResultKind::Date);
@@ -210,10 +196,6 @@ void CheckRows(Checker& c) {
       c.Fail("DTSToS " + quoted + " gives " + std::to_string(SlotNumber(seconds)));
     }
   }
-}
-
-void CheckKnownAnswers(Checker& c) {
-  CheckRows(c);
 }
 
 // Canary bytes before and after each record and the buffer.

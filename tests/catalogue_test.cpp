@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue_reader.h"
+#include "expected_catalogue.h"
 #include "library.h"
 
 #if defined(_WIN32)
@@ -75,14 +76,7 @@ TEST(Catalogue, TablesAndTextsAreReadOnly) {
 
 TEST(Catalogue, DefinitionsNameTheThreeFunctionsAndTheirEntryPoints) {
   const void* table = TableOf("UFGetFunctionDefStrings");
-  const struct {
-    const char* signature;
-    const char* entry_point;
-  } expected[] = {
-      {"Date DTSToDate (String)", "DTSToD"},
-      {"String DTSToTimeString (String)", "DTSToTS"},
-      {"Number DTSToSeconds (String)", "DTSToS"},
-  };
+  const auto& expected = host::kExpectedCatalogue;
   std::size_t count = 0;
   for (; Pointer(table, 12 * count) != nullptr; ++count) {
     ASSERT_LT(count, 3u) << "more than three definitions";
@@ -96,12 +90,13 @@ TEST(Catalogue, DefinitionsNameTheThreeFunctionsAndTheirEntryPoints) {
 }
 
 TEST(Catalogue, TemplatesAndExamples) {
-  EXPECT_EQ(TextList("UFGetFunctionTemplates"),
-            (std::vector<std::string>{"DTSToDate (!)", "DTSToTimeString (!)", "DTSToSeconds (!)"}));
-  EXPECT_EQ(TextList("UFGetFunctionExamples"),
-            (std::vector<std::string>{"\tDTSToDate (DateTimeString)",
-                                      "\tDTSToTimeString (DateTimeString)",
-                                      "\tDTSToSeconds (DateTimeString)"}));
+  std::vector<std::string> templates, examples;
+  for (const host::ExpectedFunction& function : host::kExpectedCatalogue) {
+    templates.emplace_back(function.template_text);
+    examples.emplace_back(function.example);
+  }
+  EXPECT_EQ(TextList("UFGetFunctionTemplates"), templates);
+  EXPECT_EQ(TextList("UFGetFunctionExamples"), examples);
 }
 
 // The host stand-in reads the same catalogue and evaluates through it.

@@ -45,22 +45,11 @@ std::wstring ModulePath(HMODULE module) {
   }
 }
 
-// The system's own words for `code`, each insert filled with `path`, without
-// the line break at their end.
+// The system's own words for `code`, each insert filled with `path`, after
+// the error's number.
 std::string LoadReason(DWORD code, const std::wstring& path) {
-  DWORD_PTR inserts[9];
-  for (DWORD_PTR& insert : inserts) insert = reinterpret_cast<DWORD_PTR>(path.c_str());
-  wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, reinterpret_cast<va_list*>(inserts));
-  std::string reason = "error " + std::to_string(code);
-  if (text != nullptr) {
-    while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r')) --length;
-    if (length > 0) reason += ": " + Utf8FromWide(std::wstring_view(text, length));
-    LocalFree(text);
-  }
-  return reason;
+  const std::string words = SystemWords(code, path.c_str());
+  return "error " + std::to_string(code) + (words.empty() ? "" : ": " + words);
 }
 
 }  // namespace

@@ -45,19 +45,29 @@ std::string SystemCodePageText(std::string_view utf8) {
   return NarrowFromWide(WideFromUtf8(utf8), CP_ACP);
 }
 
-std::string SystemReason(unsigned long error) {
+std::string SystemWords(unsigned long error, const wchar_t* insert) {
+  // FormatMessage takes an array of as many inserts as a message may name.
+  DWORD_PTR inserts[9];
+  for (DWORD_PTR& each : inserts) each = reinterpret_cast<DWORD_PTR>(insert);
   wchar_t* text = nullptr;
   DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason;
-  if (text != nullptr) {
-    while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' ||
-                          text[length - 1] == L' ' || text[length - 1] == L'.')) {
-      --length;
-    }
-    reason = Utf8FromWide(std::wstring_view(text, length));
-    LocalFree(text);
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+          (insert == nullptr ? FORMAT_MESSAGE_IGNORE_INSERTS : FORMAT_MESSAGE_ARGUMENT_ARRAY),
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0,
+      insert == nullptr ? nullptr : reinterpret_cast<va_list*>(inserts));
+  if (text == nullptr) return {};
+  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r')) --length;
+  std::string words = Utf8FromWide(std::wstring_view(text, length));
+  LocalFree(text);
+  return words;
+}
+
+std::string SystemReason(unsigned long error) {
+  std::string reason = SystemWords(error, nullptr);
+  // A reason stands inside the tool's sentence: no closing space, period or line break.
+  while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.' ||
+                             reason.back() == '\n' || reason.back() == '\r')) {
+    reason.pop_back();
   }
   return reason.empty() ? "error " + std::to_string(error) : reason;
 }

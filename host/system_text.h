@@ -16,6 +16,10 @@ namespace host {
 #if defined(_WIN32)
 std::string Utf8FromWide(std::wstring_view wide);
 std::wstring WideFromUtf8(std::string_view text);
+// The system's message for `error` without the line break at its end, each
+// insert filled with `insert` (or left as it stands for nullptr); empty when
+// the system has none.
+std::string SystemWords(unsigned long error, const wchar_t* insert);
 #endif
 
 // A DateTimeString argument, given as UTF-8, in the system's code page (the

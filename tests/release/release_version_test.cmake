@@ -35,6 +35,8 @@ file(WRITE ${WORK}/undated.md "# Changelog\n\n## [Unreleased]\n\n- A change.\n\n
 file(WRITE ${WORK}/undated.cmake "include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/release_version.cmake)
 dts_release_version(${WORK}/undated.md 1.1.0)\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -P ${WORK}/undated.cmake RESULT_VARIABLE status ERROR_VARIABLE errors)
+# CMake wraps a message's lines where the path it names makes them long.
+string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
 if(status EQUAL 0 OR NOT errors MATCHES "has no heading `## \\[1\\.1\\.0\\] - YYYY-MM-DD`")
   string(APPEND problems "a version without its heading was accepted (${status}): ${errors}\n")
 endif()

@@ -44,7 +44,7 @@ inline char* ExactText(const std::uint8_t* data, std::size_t size) {
 class PlacedText {
  public:
   PlacedText(const std::uint8_t* data, std::size_t size) {
-    GuardedPage& pages = Pages();
+    host::GuardedPage& pages = Pages();
     const std::size_t page = pages.PageSize();
     const void* nul = std::memchr(data, 0, size);
     const std::size_t length =
@@ -65,7 +65,7 @@ class PlacedText {
     place_[length_] = '\0';
   }
   ~PlacedText() {
-    GuardedPage& pages = Pages();
+    host::GuardedPage& pages = Pages();
     const std::size_t offset =
         static_cast<std::size_t>(place_ - pages.LastBytes(pages.UsableBytes()));
     Fill(pages, offset, length_ + 1);
@@ -83,9 +83,9 @@ class PlacedText {
 
  private:
   // Two readable pages, filled and poisoned once, and the guard.
-  static GuardedPage& Pages() {
-    static GuardedPage& pages = []() -> GuardedPage& {
-      static GuardedPage made(2);
+  static host::GuardedPage& Pages() {
+    static host::GuardedPage& pages = []() -> host::GuardedPage& {
+      static host::GuardedPage made(2);
       if (!made.ok()) std::abort();
       Fill(made, 0, made.UsableBytes());
       ASAN_POISON_MEMORY_REGION(made.LastBytes(made.UsableBytes()), made.UsableBytes());
@@ -96,7 +96,7 @@ class PlacedText {
 
   // A well-formed text over and over, so that a lane past the NUL that
   // counted would change a result.
-  static void Fill(GuardedPage& pages, std::size_t offset, std::size_t size) {
+  static void Fill(host::GuardedPage& pages, std::size_t offset, std::size_t size) {
     static constexpr char kFiller[] = "2000/01/01 12:34:56.78 ";
     unsigned char* base = pages.LastBytes(pages.UsableBytes());
     for (std::size_t i = offset; i < offset + size; ++i)

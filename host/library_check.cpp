@@ -2,7 +2,7 @@
 //
 // The checks reach every export by its name, not through the catalogue, so
 // that a broken catalogue fails its own check only. Every call goes through
-// CallBalanced, which survives a wrong calling convention, and every check
+// CallMeasuringStack, which survives a wrong calling convention, and every check
 // runs under RunGuarded, which survives a fault.
 #include "library_check.h"
 
@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "balanced_call.h"
 #include "catalogue_reader.h"
 #include "dtsconv.h"
 #include "expected_catalogue.h"
 #include "export_list.h"
 #include "fault_guard.h"
-#include "guarded_pages.h"
+#include "guarded_page.h"
 #include "host_call.h"
+#include "stack_balance.h"
 #include "worked_rows.h"
 
 namespace host {
@@ -46,13 +46,13 @@ struct Checker {
     if (function == nullptr) return 0;
     const std::uint32_t arguments[] = {first, second};
     RunningExport(name);
-    const BalancedResult result = CallBalanced(function, words, arguments);
+    const MeasuredCall result = CallMeasuringStack(function, arguments, words);
     RunningExport(nullptr);
     if (result.imbalance != 0 && unbalanced.empty()) {
       unbalanced = name;
       first_imbalance = result.imbalance;
     }
-    return result.value;
+    return result.result;
   }
 
   // Calls an entry point on the host's records.
@@ -346,13 +346,13 @@ void CheckStack(Checker& c) {
 // text gives in ordinary memory (whether those are right is the known
 // answers' check).
 void CheckPageEnd(Checker& c) {
-  GuardedPages pages;
+  GuardedPage pages;
   if (!pages.ok()) {
     c.Fail("cannot set up a no-access page");
     return;
   }
   for (const WorkedRow& row : kWorkedRows) {
-    const char* placed = pages.AtPageEnd(row.text);
+    const char* placed = pages.PlaceText(row.text);
     const std::pair<const char*, ResultKind> kEntries[] = {{"DTSToD", ResultKind::Date},
                                                            {"DTSToTS", ResultKind::String},
                                                            {"DTSToS", ResultKind::Number}};

@@ -53,7 +53,7 @@ void ExpectTheScannersResults(const char* placed, const std::string& text) {
 
 // The NUL at every distance from 0 to 24 bytes before the guard page.
 TEST(GuardedText, TextsEndingUpTo24BytesBeforeTheGuard) {
-  GuardedPage page;
+  host::GuardedPage page;
   ASSERT_TRUE(page.ok());
   for (const std::string& text : PrefixesOfWellFormedTexts()) {
     for (std::size_t gap = 0; gap <= kWidestLoad + 1; ++gap) {
@@ -66,7 +66,7 @@ TEST(GuardedText, TextsEndingUpTo24BytesBeforeTheGuard) {
 // reach the next page: each as long as the page allows and every shorter
 // one, the rest of the page after its NUL filled.
 TEST(GuardedText, TextsStartingInTheLastBytesOfAPage) {
-  GuardedPage page;
+  host::GuardedPage page;
   ASSERT_TRUE(page.ok());
   const std::string full = kFiller;
   for (std::size_t offset = kLoadPage - kWidestLoad; offset < kLoadPage; ++offset) {
@@ -104,7 +104,7 @@ TEST(GuardedText, NoFunctionReadsPastTheNul) {
                  {"DTSToTS", ResultKind::String},
                  {"DTSToS", ResultKind::Number}};
   for (const char* text : texts) {
-    GuardedPage page;
+    host::GuardedPage page;
     ASSERT_TRUE(page.ok());
     const char* placed = page.PlaceText(text);
     for (const auto& entry : entries) {
@@ -117,7 +117,7 @@ TEST(GuardedText, NoFunctionReadsPastTheNul) {
 // A buffer of exactly 255 bytes whose end touches the guard page.
 TEST(GuardedText, TheStringBufferEndsAtItsSize) {
   for (std::size_t rest : {0u, 11u, 253u, 254u, 255u, 600u}) {
-    GuardedPage page;
+    host::GuardedPage page;
     ASSERT_TRUE(page.ok());
     const std::string text = "2000/01/01 " + std::string(rest, '7');
     host::CallRecords records;
@@ -136,7 +136,7 @@ TEST(GuardedText, TheStringBufferEndsAtItsSize) {
 TEST(GuardedText, NothingIsWrittenPastTheNul) {
   const std::string time = "12:34:56.78 and the rest";
   for (std::size_t length = 0; length <= time.size(); ++length) {
-    GuardedPage page;
+    host::GuardedPage page;
     ASSERT_TRUE(page.ok());
     const std::string text = "2000/01/01 " + time.substr(0, length);
     host::CallRecords records;

@@ -100,7 +100,7 @@ TEST(RecordDiscipline, ParameterMissingTouchesNothing) {
 // Only the first parameter is read: a link to a page that may not be
 // touched must never be followed.
 TEST(RecordDiscipline, LaterParametersAreNeverRead) {
-  GuardedPage page;
+  host::GuardedPage page;
   ASSERT_TRUE(page.ok());
   const unsigned char* unreadable = page.LastBytes(0);
   for (const EntryCase& entry : kEntryPoints) {

@@ -17,10 +17,10 @@ extern "C" __attribute__((stdcall, noinline)) std::uint32_t StdcallTwice(std::ui
 // The measurement itself must tell the two conventions apart.
 TEST(StackBalance, MeasurementTellsCdeclFromStdcall) {
   const std::uint32_t argument[] = {21};
-  const MeasuredCall cdecl_call =
-      CallMeasuringStack(reinterpret_cast<const void*>(CdeclTwice), argument, 1);
-  const MeasuredCall stdcall_call =
-      CallMeasuringStack(reinterpret_cast<const void*>(StdcallTwice), argument, 1);
+  const host::MeasuredCall cdecl_call =
+      host::CallMeasuringStack(reinterpret_cast<const void*>(CdeclTwice), argument, 1);
+  const host::MeasuredCall stdcall_call =
+      host::CallMeasuringStack(reinterpret_cast<const void*>(StdcallTwice), argument, 1);
   EXPECT_EQ(cdecl_call.result, 42u);
   EXPECT_EQ(cdecl_call.imbalance, 4) << "cdecl leaves its argument on the stack";
   EXPECT_EQ(stdcall_call.result, 42u);
@@ -61,7 +61,8 @@ TEST(StackBalance, EveryExportLeavesEspAsItWas) {
     const void* function = Library().Find(e.name);
     ASSERT_NE(function, nullptr) << e.name;
     for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
-      const MeasuredCall call = CallMeasuringStack(function, e.arguments, e.count, misalign);
+      const host::MeasuredCall call =
+          host::CallMeasuringStack(function, e.arguments, e.count, misalign);
       EXPECT_EQ(call.imbalance, 0) << e.name << " with ESP 16n-" << misalign;
     }
   }

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+namespace host {
+
 class GuardedPage {
  public:
   // `usable_pages` readable and writable pages, then the one that may not be touched.
@@ -91,3 +93,5 @@ class GuardedPage {
   std::size_t page_ = 0;
   bool protected_ = false;
 };
+
+}  // namespace host

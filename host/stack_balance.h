@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace host {
+
 struct MeasuredCall {
   std::uint32_t result;    // EAX after the call
   std::int32_t imbalance;  // ESP before pushing minus ESP after the call
@@ -44,3 +46,5 @@ inline MeasuredCall CallMeasuringStack(const void* function, const std::uint32_t
       : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
   return {eax, static_cast<std::int32_t>(imbalance)};
 }
+
+}  // namespace host

@@ -6,6 +6,7 @@
 #include "calendar_date.h"
 #include "fault_guard.h"
 #include "host_call.h"
+#include "result_table.h"
 #include "text_explanation.h"
 
 namespace host {
@@ -15,19 +16,7 @@ namespace {
 // A text in quotes, each control character as \xNN, as the table shows it,
 // so that a TAB or an escape sequence cannot upset the terminal's layout.
 std::string Quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte != 127) {
-      quoted += c;
-    } else {
-      quoted += "\\x";
-      quoted += kHex[byte >> 4];
-      quoted += kHex[byte & 15];
-    }
-  }
-  return quoted + "\"";
+  return "\"" + EscapeControls(text) + "\"";
 }
 
 void WritePart(const char* title, const PartReading& part, OutputStream* out) {

@@ -124,6 +124,14 @@ void WriteQuoted(std::string_view cell, OutputStream* out) {
 
 }  // namespace
 
+std::string EscapeControls(std::string_view text) {
+  const auto controls = static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); }));
+  std::string escaped(text.size() + 3 * controls, '\0');
+  WriteEscaped(text, escaped.data());
+  return escaped;
+}
+
 TableWriter::TableWriter(std::vector<TableColumn> columns, TableFormat format, OutputStream* out)
     : columns_(std::move(columns)), format_(format), out_(out) {
   std::vector<std::string_view> titles;

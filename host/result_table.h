@@ -25,6 +25,10 @@ enum class TableFormat {
   Csv,
 };
 
+// `text` with each control character shown as \xNN, as the aligned table
+// shows a cell.
+std::string EscapeControls(std::string_view text);
+
 // Writes a table to an OutputStream row by row, in constant memory. The
 // aligned table takes its column widths from its first rows: it holds up to
 // kWidthRows of them, or fewer when Flush() comes first (before a read that

@@ -19,7 +19,6 @@
 #include "catalogue_reader.h"
 #include "dtsconv_version.h"
 #include "explain_command.h"
-#include "export_list.h"
 #include "fault_guard.h"
 #include "input_lines.h"
 #include "library_check.h"
@@ -220,16 +219,6 @@ int NotLoaded(const LoadedLibrary& library, const host::ToolOptions& options) {
   return host::kExitLibrary;
 }
 
-// The exports that the library lacks, or the empty text.
-std::string MissingExports(const LoadedLibrary& library) {
-  std::string missing;
-  for (const host::KnownExport& known : host::kKnownExports) {
-    if (library.Find(known.name) == nullptr)
-      missing += (missing.empty() ? "" : ", ") + std::string(known.name);
-  }
-  return missing;
-}
-
 int Run(const std::vector<std::string>& arguments) {
   host::OutputStream out(1, WriteFailed);
 
@@ -243,7 +232,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (options.check) {
     return host::CheckLibrary(library, &out) ? host::kExitOk : host::kExitCheckFailed;
   }
-  const std::string missing = MissingExports(library);
+  const std::string missing = host::MissingExports(library);
   if (!missing.empty()) {
     Complain(library.path() + ": the library is not usable: it lacks the exports " + missing);
     return host::kExitLibrary;

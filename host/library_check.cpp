@@ -68,20 +68,19 @@ struct Checker {
 using CheckBody = void (*)(Checker&);
 
 void CheckExports(Checker& c) {
-  std::string missing, misnumbered;
+  const std::string missing = MissingExports(c.library);
+  if (!missing.empty()) c.Fail("missing: " + missing);
+#if defined(_WIN32)
+  std::string misnumbered;
   for (const KnownExport& known : kKnownExports) {
     const void* address = c.Export(known.name);
-    if (address == nullptr) {
-      missing += std::string(missing.empty() ? "" : ", ") + known.name;
-#if defined(_WIN32)
-    } else if (c.library.FindOrdinal(known.ordinal) != address) {
+    if (address != nullptr && c.library.FindOrdinal(known.ordinal) != address) {
       misnumbered += std::string(misnumbered.empty() ? "" : ", ") + known.name + " is not @" +
                      std::to_string(known.ordinal);
-#endif
     }
   }
-  if (!missing.empty()) c.Fail("missing: " + missing);
   if (!misnumbered.empty()) c.Fail("ordinals: " + misnumbered);
+#endif
 }
 
 // Start-up, a job with a call in it, shut-down: each lifecycle call returns
@@ -408,6 +407,15 @@ struct GuardedRun {
 };
 
 }  // namespace
+
+std::string MissingExports(const LoadedLibrary& library) {
+  std::string missing;
+  for (const KnownExport& known : kKnownExports) {
+    if (library.Find(known.name) == nullptr)
+      missing += (missing.empty() ? "" : ", ") + std::string(known.name);
+  }
+  return missing;
+}
 
 bool CheckLibrary(const LoadedLibrary& library, OutputStream* out) {
   Checker checker{library, 0, {}, {}};

@@ -46,25 +46,26 @@ long ReadSome(int fd, char* data, std::size_t size, unsigned long* error) {
 #endif
 }
 
-// Whether a read would wait for input now: never for a file on disk, and
-// for a pipe or a terminal when no byte is waiting.
+// Whether reads from `fd` never wait: a file on disk.
+bool NeverWaits(int fd) {
+#if defined(_WIN32)
+  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
+#else
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
+// Whether a read from a pipe or a terminal would wait for input now: no
+// byte is waiting.
 bool ReadWouldBlock(int fd) {
 #if defined(_WIN32)
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  switch (GetFileType(handle)) {
-    case FILE_TYPE_DISK:
-      return false;
-    case FILE_TYPE_PIPE: {
-      // A pipe that cannot say what waits in it may wait.
-      DWORD available = 0;
-      return !PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available == 0;
-    }
-    default:
-      return true;
-  }
+  if (GetFileType(handle) != FILE_TYPE_PIPE) return true;
+  // A pipe that cannot say what waits in it may wait.
+  DWORD available = 0;
+  return !PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available == 0;
 #else
-  struct stat status;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return false;
   pollfd waiting = {fd, POLLIN, 0};
   return poll(&waiting, 1, 0) == 0;
 #endif
@@ -94,11 +95,12 @@ LineReader::LineReader(int fd, BeforeWait before_wait, void* context)
   _setmode(fd, _O_BINARY);
 #endif
   long_line_.reserve(kKept);
+  never_waits_ = NeverWaits(fd);
 }
 
 bool LineReader::Fill() {
   if (at_end_) return false;
-  if (ReadWouldBlock(fd_)) before_wait_(context_);
+  if (!never_waits_ && ReadWouldBlock(fd_)) before_wait_(context_);
   const long got = ReadSome(fd_, buffer_.data(), buffer_.size(), &error_);
   if (got <= 0) {
     at_end_ = true;

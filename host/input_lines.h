@@ -60,6 +60,7 @@ class LineReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool at_end_ = false;
+  bool never_waits_ = false;  // a file on disk: no read of it waits
   bool first_block_ = true;
   bool skipped_mark_ = false;
   unsigned long error_ = 0;

@@ -212,7 +212,7 @@ int PrintAbout(const host::ToolOptions& options, host::OutputStream* out) {
 // Why the library did not load; the hint only when the user named no library.
 int NotLoaded(const LoadedLibrary& library, const host::ToolOptions& options) {
   Complain(library.error());
-  if (!options.dll_given) {
+  if (options.dll.empty()) {
     Complain(std::string("put ") + host::LibraryFileName() +
              " beside dtshost, or give the library's path with --dll PATH");
   }
@@ -227,7 +227,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (!host::ParseToolOptions(arguments, &options, &error)) return UsageError(error);
   if (options.help || options.version) return PrintAbout(options, &out);
 
-  const LoadedLibrary library(options.dll_given ? options.dll : host::DefaultLibraryPath());
+  const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
   if (!library.ok()) return NotLoaded(library, options);
   if (options.check) {
     return host::CheckLibrary(library, &out) ? host::kExitOk : host::kExitCheckFailed;

@@ -89,7 +89,6 @@ bool Apply(const KnownOption& known, const std::string& value, ToolOptions* opti
         return false;
       }
       options->dll = value;
-      options->dll_given = true;
       break;
     case Option::kVersion:
       options->version = true;

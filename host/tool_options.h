@@ -19,8 +19,7 @@ inline constexpr int kExitCheckFailed = 8;  // a check of --check or --explain f
 inline constexpr int kExitFault = 9;        // the library faulted (an access violation)
 
 struct ToolOptions {
-  std::string dll;  // empty: dtsconv beside the program
-  bool dll_given = false;
+  std::string dll;  // empty: dtsconv beside the program; --dll never gives it empty
   bool list = false;
   bool check = false;
   bool explain = false;

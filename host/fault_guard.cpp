@@ -154,6 +154,9 @@ bool RunGuarded(void (*body)(void* context), void* context, const char** what, c
   guarded = true;
   body(context);
   guarded = false;
+  // A run that returns early while it reads what an export gave names no
+  // export after it, as one that faulted does not.
+  running_export = nullptr;
   return true;
 }
 

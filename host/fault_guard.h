@@ -25,7 +25,8 @@ inline void RunningExport(const char* name) {
 }
 
 // Runs body(context); false when a fault ended it early, and then the
-// fault's name and the export that ran are in `what` and `where`.
+// fault's name and the export that ran are in `what` and `where`. Either
+// way, no export is named after it.
 bool RunGuarded(void (*body)(void* context), void* context, const char** what, const char** where);
 
 }  // namespace host

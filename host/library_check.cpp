@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "catalogue_reader.h"
@@ -66,6 +65,22 @@ struct Checker {
 };
 
 using CheckBody = void (*)(Checker&);
+
+// The three entry points, each with the kind of its result.
+struct EntryPoint {
+  const char* name;
+  ResultKind kind;
+};
+constexpr EntryPoint kEntryPoints[] = {
+    {"DTSToD", ResultKind::Date}, {"DTSToTS", ResultKind::String}, {"DTSToS", ResultKind::Number}};
+
+// The bytes of the return slot that a call writes: the Date, the Number, or
+// none for a String, whose slot holds the host's buffer address.
+constexpr std::size_t SlotBytesWritten(ResultKind kind) {
+  return kind == ResultKind::Date     ? sizeof(std::int32_t)
+         : kind == ResultKind::Number ? sizeof(double)
+                                      : 0;
+}
 
 void CheckExports(Checker& c) {
   const std::string missing = MissingExports(c.library);
@@ -220,19 +235,11 @@ bool Intact(const Guarded<N>& record, std::size_t from = 0) {
 }
 
 void CheckRecordDiscipline(Checker& c) {
-  struct Case {
-    const char* name;
-    ResultKind kind;
-    std::size_t slot;  // bytes of the return slot written
-  };
-  constexpr Case kCases[] = {{"DTSToD", ResultKind::Date, 4},
-                             {"DTSToS", ResultKind::Number, 8},
-                             {"DTSToTS", ResultKind::String, 0}};
   // A time part of 300 characters comes back cut to 254 and a NUL.
   std::string long_text = "2000/01/01 ";
   long_text.append(300, '7');
   for (const char* text : {kWorkedRows[0].text, long_text.c_str()}) {
-    for (const Case& call : kCases) {
+    for (const EntryPoint& call : kEntryPoints) {
       Guarded<DTSCONV_CALLBLOCK_MIN_SIZE> block;
       Guarded<DTSCONV_PARAMENTRY_MIN_SIZE> entry;
       Guarded<DTSCONV_STRING_BUFFER_SIZE> buffer;
@@ -250,7 +257,7 @@ void CheckRecordDiscipline(Checker& c) {
       c.CallEntry(call.name, block.bytes);
       // Only the slot's bytes may change.
       std::memcpy(block_before.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT,
-                  block.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT, call.slot);
+                  block.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT, SlotBytesWritten(call.kind));
       if (std::memcmp(&block, &block_before, sizeof block) != 0) {
         c.Fail(std::string(call.name) + " writes outside the return slot of the CallBlock");
       }
@@ -275,7 +282,7 @@ void CheckRecordDiscipline(Checker& c) {
 }
 
 void CheckMissingParameters(Checker& c) {
-  for (const char* name : {"DTSToD", "DTSToTS", "DTSToS"}) {
+  for (const EntryPoint& call : kEntryPoints) {
     for (const bool no_entry : {true, false}) {
       CallRecords records;
       std::memset(records.block, kCanary, sizeof records.block);
@@ -286,13 +293,14 @@ void CheckMissingParameters(Checker& c) {
       WriteAddress(records.block, DTSCONV_CALLBLOCK_RETURN_SLOT, records.buffer);
       unsigned char before[sizeof records.block];
       std::memcpy(before, records.block, sizeof before);
-      const std::int32_t status = c.CallEntry(name, records.block);
+      const std::int32_t status = c.CallEntry(call.name, records.block);
       const std::string which = no_entry ? "no ParamEntry" : "no text";
       if (status != DTSCONV_PARAMETER_MISSING) {
-        c.Fail(std::string(name) + " with " + which + " gives status " + std::to_string(status));
+        c.Fail(std::string(call.name) + " with " + which + " gives status " +
+               std::to_string(status));
       } else if (std::memcmp(before, records.block, sizeof before) != 0 ||
                  static_cast<unsigned char>(records.buffer[0]) != kCanary) {
-        c.Fail(std::string(name) + " with " + which + " changes the slot or the buffer");
+        c.Fail(std::string(call.name) + " with " + which + " changes the slot or the buffer");
       }
     }
   }
@@ -322,9 +330,9 @@ void CheckErrorTexts(Checker& c) {
 void CheckStack(Checker& c) {
   // Every export once, on top of the calls that the other checks made.
   CallRecords records;
-  for (const char* entry : {"DTSToD", "DTSToTS", "DTSToS"}) {
+  for (const EntryPoint& call : kEntryPoints) {
     LayOut(records, kWorkedRows[0].text, ResultKind::String);
-    c.CallEntry(entry, records.block);
+    c.CallEntry(call.name, records.block);
   }
   unsigned char error_block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
   c.Call("UFErrorRecovery", 2, Checker::Address(error_block), 0);
@@ -352,10 +360,7 @@ void CheckPageEnd(Checker& c) {
   }
   for (const WorkedRow& row : kWorkedRows) {
     const char* placed = pages.PlaceText(row.text);
-    const std::pair<const char*, ResultKind> kEntries[] = {{"DTSToD", ResultKind::Date},
-                                                           {"DTSToTS", ResultKind::String},
-                                                           {"DTSToS", ResultKind::Number}};
-    for (const auto& [name, kind] : kEntries) {
+    for (const auto& [name, kind] : kEntryPoints) {
       CallRecords here, there;
       LayOut(here, row.text, kind);
       LayOut(there, placed, kind);

@@ -21,6 +21,12 @@ struct CatalogueFunction {
   std::string example;  // as stored, opening with a TAB
 };
 
+// What a fault message names while `f` runs: the export of its entry point,
+// or the function's own name when no export has the entry point's address.
+inline const char* RunningName(const CatalogueFunction& f) {
+  return f.entry_name.empty() ? f.name.c_str() : f.entry_name.c_str();
+}
+
 // The catalogue's exports, as the host finds them by name.
 using TableGetter = decltype(&UFGetFunctionDefStrings);
 using ErrorRecovery = decltype(&UFErrorRecovery);

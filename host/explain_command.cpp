@@ -73,7 +73,7 @@ bool ExplainOne(const std::string& text, const std::vector<CatalogueFunction>& f
         break;
       }
     }
-    RunningExport(f.entry_name.empty() ? f.name.c_str() : f.entry_name.c_str());
+    RunningExport(RunningName(f));
     const CallResult result = Call(f.entry, f.kind, text.c_str());
     RunningExport(nullptr);
     std::string given = Show(result, f.kind);

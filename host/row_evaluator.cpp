@@ -15,7 +15,7 @@ RowEvaluator::RowEvaluator(const LoadedLibrary& library,
   records_.resize(functions_.size());
   errors_.resize(functions_.size());
   for (const CatalogueFunction* f : functions_) {
-    export_names_.push_back(f->entry_name.empty() ? f->name.c_str() : f->entry_name.c_str());
+    export_names_.push_back(RunningName(*f));
   }
 }
 

@@ -179,11 +179,10 @@ case_function_that_the_catalogue_does_not_know() {
 
 # Every form of a bad option, with the message that names its reason.
 case_option_messages() {
-  local row args message
+  local args message words
   while IFS='|' read -r args message; do
     [ -n "$args" ] || continue
     read -ra words <<<"$args"
-    [ "$args" = '--dll ""' ] && words=(--dll "")
     expected_error="^dtshost: $message Try 'dtshost --help'"
     check 2 "" "${words[@]}"
   done <<'TABLE'
@@ -197,8 +196,6 @@ case_option_messages() {
 --list=1|option --list takes no value
 --csv=yes|option --csv takes no value
 --c|option --c is ambiguous; it could be --check, --csv
---dll ""|option --dll needs a path, and the one given is empty
---dll=|option --dll needs a path, and the one given is empty
 --check --list|--list, --check and --explain are modes of their own; give one of them
 --check 2000/01/01|--check checks the library; it takes no function, no DateTimeString and no --csv
 --explain -f DTSToD|--explain explains all three functions; it takes no --function and no --csv
@@ -247,12 +244,18 @@ case_library_named_with_dll() {
   check 0 "" --dll "$library" -f DTSToSeconds "2000/01/01 12:34:56.78"
 }
 
-# The copy beside the tool is loaded, not one in the current folder.
-case_library_beside_the_tool_not_in_the_current_folder() {
+# alone_beside_a_false_library: the tool alone with the library beside it,
+# and a file of the library's name that is no library in $work/elsewhere.
+alone_beside_a_false_library() {
   run_alone
   cp "$library" "$work/alone/"
   mkdir "$work/elsewhere"
   printf 'not a library\n' >"$work/elsewhere/$library_name"
+}
+
+# The copy beside the tool is loaded, not one in the current folder.
+case_library_beside_the_tool_not_in_the_current_folder() {
+  alone_beside_a_false_library
   (cd "$work/elsewhere" && "${tool[@]}" --list >"$work/list" 2>&1)
   local status=$?
   sed -i 's/\r$//' "$work/list"
@@ -264,14 +267,10 @@ case_library_beside_the_tool_not_in_the_current_folder() {
 
 # A bare name given to --dll is the one in the current folder.
 case_bare_name_given_to_dll_is_in_the_current_folder() {
-  run_alone
-  cp "$library" "$work/alone/"
-  mkdir "$work/elsewhere"
-  printf 'not a library\n' >"$work/elsewhere/$library_name"
+  alone_beside_a_false_library
   cd "$work/elsewhere" || return
   expected_error="^dtshost: cannot load [^ ]*elsewhere[\\/]$library_name: it is not a 32-bit"
   check 3 "" --dll "$library_name" --list
-  cd - >/dev/null || return
 }
 
 # Lines that cannot be read are reported with their number; the rest are
@@ -399,7 +398,7 @@ case_closed_pipe_is_a_write_error() {
 
 # broken FAULT: the copy of the library with that fault, beside the tool.
 broken() {
-  printf '%s/broken_%s%s' "$(dirname "$program")" "$1" "$([[ $program == *.exe ]] && echo .dll || echo .so)"
+  printf '%s/broken_%s.%s' "$(dirname "$program")" "$1" "${library_name##*.}"
 }
 
 # --check: one line a check, then the summary; status 0 when all pass.
@@ -520,7 +519,9 @@ case_explain_finds_a_library_that_differs() {
 
 # An empty --dll does not load the default library.
 case_empty_dll_is_a_usage_error() {
-  expected_error="^dtshost: option --dll needs a path, and the one given is empty"
+  expected_error="^dtshost: option --dll needs a path, and the one given is empty Try 'dtshost --help'"
+  check 2 "" --dll ""
+  check 2 "" --dll=
   check 2 "" --dll "" --list
   check 2 "" --dll= --list
 }

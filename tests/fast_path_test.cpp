@@ -1,5 +1,6 @@
 // fast_path_test.cpp -- the by-position reading of well-formed texts against
-// the scanner's path, which handles every text.
+// the general paths, which handle every text: the scanner, and for
+// DTSToTimeString the byte loop.
 //
 // The entry points read a well-formed date or time part by position and
 // leave every other text to the general paths. Both must give the same value

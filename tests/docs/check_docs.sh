@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check_docs.sh [--checkout] SOURCE BUILT WINE_RUN PREFIX -- run the examples
-# of README.md and docs/*.md and check that each is what it says.
+# of README.md, docs/*.md and CHANGELOG.md and check that each is what it
+# says.
 #
 # Every fenced block carries a language, and the language says how it is
 # checked (docs/building.md, "Examples in the documents"):
@@ -64,11 +65,12 @@ elsewhere=(
   "llvm-cov show build/coverage/libdtsconv.so -instr-profile=build/coverage/coverage.profdata conversions/scan_pattern.h|scripts/coverage.sh|-o \"\$dir/coverage.profdata\""
 )
 
-# The documents' fenced blocks, one file each: N.meta holds "FILE:LINE LANG
-# ANNOTATION", N.body the lines between the fences.
+# The documents, and their fenced blocks, one file each: N.meta holds
+# "FILE:LINE LANG ANNOTATION", N.body the lines between the fences.
+docs=("$source_dir"/README.md "$source_dir"/docs/*.md "$source_dir"/CHANGELOG.md)
 blocks=$work/blocks
 mkdir "$blocks"
-for doc in "$source_dir"/README.md "$source_dir"/docs/*.md "$source_dir"/CHANGELOG.md; do
+for doc in "${docs[@]}"; do
   name=${doc#"$source_dir"/}
   awk -v dir="$blocks" -v doc="$name" -v stem="${name//[\/.]/_}" '
     BEGIN { n = 0; inside = 0; note = "" }
@@ -133,7 +135,7 @@ setup_places() {
   ln -s "$built" "$mirror/build/win32"
 }
 
-# run_transcript BODY WHERE: each command, then its output compared.
+# run_transcript BODY WHERE NAME: each command, then its output compared.
 run_transcript() {
   local body=$1 where=$2 name=$3 command="" expected=$work/expected actual=$work/actual
   local -a lines
@@ -242,7 +244,7 @@ done
 # Outside the blocks: each file of the tree that the text names in
 # backquotes, and each relative link, must exist, so that a page does not
 # point to a file that moved or went away.
-for doc in "$source_dir"/README.md "$source_dir"/docs/*.md "$source_dir"/CHANGELOG.md; do
+for doc in "${docs[@]}"; do
   [ "$checkout_only" -eq 0 ] || break
   awk '/^```/ { inside = !inside; next } !inside' "$doc" >"$work/prose"
   {

@@ -13,7 +13,6 @@
 //                            gives, DTSToTS returns status 3 and DTSToD
 //                            faults: for the tool's own report of each
 #include <cstdint>
-#include <cstring>
 
 #include "date_conversion.h"
 #include "time_conversions.h"
@@ -25,51 +24,29 @@
 #if defined(BROKEN_STACK)
 #undef DTSToS
 #endif
+// The library's own records and catalogue layout, as the real exports use them.
+#include "catalogue.h"
+#include "find_parameter.h"
+#include "records.h"
 
 namespace {
 
-std::uint32_t Read32(const void* record, std::size_t offset) {
-  std::uint32_t value;
-  std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
-  return value;
-}
-
-// The first parameter's text, or nullptr when it is missing.
-const char* Text(const CallBlock* block) {
-  const std::uint32_t entry = Read32(block, DTSCONV_CALLBLOCK_FIRST_PARAMETER);
-  if (entry == 0) return nullptr;
-  return reinterpret_cast<const char*>(
-      Read32(reinterpret_cast<const void*>(entry), DTSCONV_PARAMENTRY_TEXT));
-}
-
-unsigned char* Slot(CallBlock* block) {
-  return reinterpret_cast<unsigned char*>(block) + DTSCONV_CALLBLOCK_RETURN_SLOT;
-}
+using dtsconv::FirstParameterText;
+namespace records = dtsconv::records;
 
 int Seconds(CallBlock* block) {
-  const char* text = Text(block);
+  const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
-  const double hundredths = dtsconv::ScannedTimeToHundredths(text);
-  std::memcpy(Slot(block), &hundredths, sizeof hundredths);
+  records::StoreNumber(block, dtsconv::ScannedTimeToHundredths(text));
   return DTSCONV_NO_ERROR;
 }
-
-struct Definition {
-  const char* signature;
-  DtsconvEntryPoint entry;
-  std::uint32_t reserved;
-};
-struct Descriptor {
-  std::uint16_t size;
-  const void* table;
-} __attribute__((packed));
 
 }  // namespace
 
 extern "C" {
 
 int DTSCONV_CALL DTSToD(CallBlock* block) {
-  const char* text = Text(block);
+  const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
 #if defined(BROKEN_BAD_CALLS)
   // A read through an address that nothing is mapped at.
@@ -79,21 +56,20 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
 #if defined(BROKEN_WRONG_ANSWER)
   if (day >= 0 && day < 2299160) ++day;
 #endif
-  std::memcpy(Slot(block), &day, sizeof day);
+  records::StoreDate(block, day);
 #if defined(BROKEN_WRITES_PAST_SLOT)
-  Slot(block)[sizeof day] = 0;
+  reinterpret_cast<unsigned char*>(block)[DTSCONV_CALLBLOCK_RETURN_SLOT + sizeof day] = 0;
 #endif
   return DTSCONV_NO_ERROR;
 }
 
 int DTSCONV_CALL DTSToTS(CallBlock* block) {
-  const char* text = Text(block);
+  const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
 #if defined(BROKEN_BAD_CALLS)
   if (text[0] == '!') return 3;
 #endif
-  auto* buffer = reinterpret_cast<char*>(Read32(block, DTSCONV_CALLBLOCK_RETURN_SLOT));
-  dtsconv::CopyTimeString(text, buffer, DTSCONV_STRING_BUFFER_SIZE);
+  dtsconv::CopyTimeString(text, records::StringBuffer(block), DTSCONV_STRING_BUFFER_SIZE);
   return DTSCONV_NO_ERROR;
 }
 
@@ -138,7 +114,7 @@ const auto kBadText = reinterpret_cast<const char*>(0x10);
 const char* const kBadText = "Number DTSToSeconds (String)";
 #endif
 
-const Definition kDefinitions[] = {
+const dtsconv::FunctionDefinition kDefinitions[] = {
     {"Date DTSToDate (String)", DTSToD, 0},
     {"String DTSToTimeString (String)", DTSToTS, 0},
     {kBadText, kSeconds, 0},
@@ -149,27 +125,26 @@ const char* const kTemplates[] = {"DTSToDate (!)", "DTSToTimeString (!)", "DTSTo
 const char* const kExamples[] = {"\tDTSToDate (DateTimeString)",
                                  "\tDTSToTimeString (DateTimeString)",
                                  "\tDTSToSeconds (DateTimeString)", nullptr};
-const Descriptor kDefinitionsDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kDefinitions};
-const Descriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kTemplates};
-const Descriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples};
+const TableDescriptor kDefinitionsDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kDefinitions};
+const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kTemplates};
+const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples};
 
 }  // namespace
 
 extern "C" {
 
 const TableDescriptor* DTSCONV_CALL UFGetFunctionDefStrings() {
-  return reinterpret_cast<const TableDescriptor*>(&kDefinitionsDescriptor);
+  return &kDefinitionsDescriptor;
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates() {
-  return reinterpret_cast<const TableDescriptor*>(&kTemplatesDescriptor);
+  return &kTemplatesDescriptor;
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionExamples() {
-  return reinterpret_cast<const TableDescriptor*>(&kExamplesDescriptor);
+  return &kExamplesDescriptor;
 }
 
 const char* DTSCONV_CALL UFErrorRecovery(const ErrorBlock* block, unsigned int) {
-  std::uint16_t number;
-  std::memcpy(&number, reinterpret_cast<const unsigned char*>(block) + 2, sizeof number);
+  const std::uint16_t number = records::ErrorNumber(block);
   if (number == DTSCONV_NO_ERROR) return "No Error.";
   if (number == DTSCONV_PARAMETER_MISSING) return "Parameter Missing.";
   return "Unknown Error.";

@@ -1,6 +1,7 @@
 # delivery_tests.cmake -- tests of what a host author or an administrator
-# gets: the header, the import library, the version resource, the dtshost
-# tool and the package. Included from tests/CMakeLists.txt.
+# gets: the header, the import library, the dtshost tool and the package
+# (the version resource is tests/windows_versions/). Included from
+# tests/CMakeLists.txt.
 
 # A host in C89 against dtsconv.h, linked against the import library
 # (dtsconv.lib on Windows) or the shared object, calling every export.
@@ -57,13 +58,6 @@ foreach(case IN LISTS host_tool_cases)
 endforeach()
 
 if(WIN32)
-  dts_add_test(version_resource_test version_resource_test.cpp)
-  target_link_libraries(version_resource_test PRIVATE version)
-  target_compile_definitions(version_resource_test PRIVATE
-    DTS_TEST_VERSION="${DTS_VERSION_TEXT}" DTS_TEST_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-    DTS_TEST_VERSION_MINOR=${PROJECT_VERSION_MINOR} DTS_TEST_VERSION_PATCH=${PROJECT_VERSION_PATCH}
-    DTS_TEST_DESCRIPTION="${PROJECT_DESCRIPTION}")
-
   # The ZIPs, made once by cpack from the built tree (the package fixture),
   # hold exactly what they should.
   add_test(NAME package COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)

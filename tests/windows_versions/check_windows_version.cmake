@@ -4,7 +4,7 @@
 #
 # cmake -DOBJDUMP=... -DBINARY=file -DREADER=version_reader.exe
 #       -DEMULATOR=runner;args -DVERSION=1.2.3 -DVERSION_TEXT=1.2.3[+dev]
-#       -DPRERELEASE=yes|no -DFILE_TYPE=application|library
+#       -DPRERELEASE=yes|no -DFILE_TYPE=application|library -DDESCRIPTION=text
 #       -P check_windows_version.cmake
 #
 # Windows refuses to start a program whose header asks for a later version
@@ -54,22 +54,22 @@ foreach(field OSystem Subsystem)
   endif()
 endforeach()
 
-# A version resource: type 16 in the resource directory.
-if(NOT dump MATCHES "Type Table: [^\n]*\n[0-9a-f]+ +Entry: ID: 0x000010,")
-  string(APPEND problems "${name} has no version resource\n")
-endif()
-# As Windows reads it.
+# The version resource, as Windows reads it.
 set(numbers ${VERSION}.0)
 cmake_path(GET name STEM stem)
-set(expected "file version: ${numbers}
+set(expected "signature: feef04bd
+file version: ${numbers}
 product version: ${numbers}
 file type: ${FILE_TYPE}
+file system: 32-bit Windows NT
 prerelease: ${PRERELEASE}
 FileVersion: ${VERSION_TEXT}
 ProductVersion: ${VERSION_TEXT}
 InternalName: ${stem}
 OriginalFilename: ${name}
 ProductName: dtsconv
+FileDescription: ${DESCRIPTION}
+LegalCopyright: Copyright (c) 2026 the dtsconv developers. MIT License.
 ")
 execute_process(COMMAND ${EMULATOR} ${READER} ${BINARY} OUTPUT_VARIABLE read ERROR_VARIABLE errors)
 string(REPLACE "\r\n" "\n" read "${read}")

@@ -1,15 +1,16 @@
-/* version_reader.c -- the VERSIONINFO of a file as Windows reads it: the
- * fixed version numbers, the file type, whether the file is marked as a
- * prerelease, and the texts of the U.S. English block in Unicode, one
- * "name: value" line each.
+/* version_reader.c -- the VERSIONINFO of a file as Windows reads it: its
+ * signature, the fixed version numbers, the file type and system, whether
+ * the file is marked as a prerelease, and the texts of the U.S. English
+ * block in Unicode, one "name: value" line each.
  *
  *   version_reader FILE */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
 
-static const char* const kTexts[] = {"FileVersion", "ProductVersion", "InternalName",
-                                     "OriginalFilename", "ProductName"};
+static const char* const kTexts[] = {"FileVersion",      "ProductVersion", "InternalName",
+                                     "OriginalFilename", "ProductName",    "FileDescription",
+                                     "LegalCopyright"};
 
 static const char* FileType(DWORD type) {
   if (type == VFT_APP) return "application";
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     printf("%s: no version resource\n", argv[1]);
     return 1;
   }
+  printf("signature: %08lx\n", (unsigned long)fixed->dwSignature);
   printf("file version: %u.%u.%u.%u\n", HIWORD(fixed->dwFileVersionMS),
          LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
          LOWORD(fixed->dwFileVersionLS));
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
          LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
          LOWORD(fixed->dwProductVersionLS));
   printf("file type: %s\n", FileType(fixed->dwFileType));
+  printf("file system: %s\n", fixed->dwFileOS == VOS_NT_WINDOWS32 ? "32-bit Windows NT" : "other");
   printf("prerelease: %s\n",
          fixed->dwFileFlags & fixed->dwFileFlagsMask & VS_FF_PRERELEASE ? "yes" : "no");
   for (i = 0; i < sizeof kTexts / sizeof kTexts[0]; ++i) {

@@ -34,19 +34,26 @@ foreach(pair IN LISTS MAPS)
     message(FATAL_ERROR "${map} names no library of the toolchain")
   endif()
 
+  # dpkg is asked once for each file and each package: the binaries share
+  # most of their inputs, and the inputs a few packages.
   set(rows "")
   foreach(input IN LISTS inputs)
-    execute_process(COMMAND dpkg-query -S ${input} OUTPUT_VARIABLE owner RESULT_VARIABLE status
-                    ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:]+): ")
-      message(FATAL_ERROR "no Debian package holds ${input}, which ${binary} links")
+    if(NOT DEFINED package_of_${input})
+      execute_process(COMMAND dpkg-query -S ${input} OUTPUT_VARIABLE owner RESULT_VARIABLE status
+                      ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:]+): ")
+        message(FATAL_ERROR "no Debian package holds ${input}, which ${binary} links")
+      endif()
+      string(REPLACE ", " ";" owners "${CMAKE_MATCH_1}")
+      list(GET owners 0 package_of_${input})
     endif()
-    string(REPLACE ", " ";" owners "${CMAKE_MATCH_1}")
-    list(GET owners 0 package)
-    execute_process(COMMAND dpkg-query -W -f=\${Version} ${package} OUTPUT_VARIABLE version
-                    COMMAND_ERROR_IS_FATAL ANY)
+    set(package ${package_of_${input}})
+    if(NOT DEFINED version_of_${package})
+      execute_process(COMMAND dpkg-query -W -f=\${Version} ${package}
+                      OUTPUT_VARIABLE version_of_${package} COMMAND_ERROR_IS_FATAL ANY)
+    endif()
     cmake_path(GET input FILENAME name)
-    list(APPEND rows "  ${name}, from ${package} ${version}")
+    list(APPEND rows "  ${name}, from ${package} ${version_of_${package}}")
     list(APPEND packages ${package})
   endforeach()
   list(SORT rows)

@@ -102,6 +102,7 @@ endif()
 # package: none points to a page of the source that the package lacks.
 file(GLOB documents ${folder}/${DOCDIR}/*.md)
 foreach(document IN LISTS documents)
+  cmake_path(GET document PARENT_PATH base)
   file(READ ${document} text)
   # "](target)" or "](target#anchor)": no scheme, no space. The brackets
   # go before the list is read: CMake keeps a ";" within them.
@@ -109,7 +110,6 @@ foreach(document IN LISTS documents)
   string(REPLACE "](" "" links "${links}")
   foreach(link IN LISTS links)
     string(REGEX REPLACE ".$" "" target "${link}")
-    cmake_path(GET document PARENT_PATH base)
     if(NOT EXISTS ${base}/${target})
       cmake_path(GET document FILENAME page)
       string(APPEND problems "${page} links ${target}, which the package does not hold\n")
@@ -120,9 +120,9 @@ endforeach()
 # The shipped binaries: no debug sections, a debug link; and, with the debug
 # ZIP unpacked over the package, objdump follows the link to the debug file,
 # whose checksum it checks, and reads the debug information there.
-file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/${BINDIR}/ DESTINATION ${WORK}/unpacked-${NAME}/${NAME}/${BINDIR})
+file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/${BINDIR}/ DESTINATION ${folder}/${BINDIR})
 foreach(binary dtsconv.dll dtshost.exe)
-  set(path ${WORK}/unpacked-${NAME}/${NAME}/${BINDIR}/${binary})
+  set(path ${folder}/${BINDIR}/${binary})
   execute_process(COMMAND ${OBJDUMP} -h ${path} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
   if(sections MATCHES " \\.debug_")
     string(APPEND problems "${binary} holds debug sections\n")

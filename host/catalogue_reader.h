@@ -27,6 +27,12 @@ inline const char* RunningName(const CatalogueFunction& f) {
   return f.entry_name.empty() ? f.name.c_str() : f.entry_name.c_str();
 }
 
+// An interface version as UFGetVersion gives it, major byte then minor:
+// "1.0" for 0x0100.
+inline std::string InterfaceVersionText(unsigned version) {
+  return std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
+}
+
 // The catalogue's exports, as the host finds them by name.
 using TableGetter = decltype(&UFGetFunctionDefStrings);
 using ErrorRecovery = decltype(&UFErrorRecovery);

@@ -106,7 +106,7 @@ std::string InterfaceVersion(const LoadedLibrary& library) {
   host::RunningExport("UFGetVersion");
   const unsigned version = get_version();
   host::RunningExport(nullptr);
-  return std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
+  return host::InterfaceVersionText(version);
 }
 
 void ListCatalogue(const std::vector<CatalogueFunction>& functions, const LoadedLibrary& library,

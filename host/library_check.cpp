@@ -122,8 +122,8 @@ void CheckLifecycle(Checker& c) {
 void CheckVersion(Checker& c) {
   const auto version = static_cast<std::uint16_t>(c.Call("UFGetVersion", 0));
   if (version != DTSCONV_INTERFACE_VERSION) {
-    c.Fail("UFGetVersion gives " + std::to_string(version >> 8) + "." +
-           std::to_string(version & 0xFF) + ", not 1.0");
+    c.Fail("UFGetVersion gives " + InterfaceVersionText(version) + ", not " +
+           InterfaceVersionText(DTSCONV_INTERFACE_VERSION));
   }
 }
 

@@ -14,7 +14,7 @@
 
 #include "host_call.h"
 #include "loaded_library.h"
-#include "reference.h"
+#include "plain_c_conversions.h"
 #include "texts.h"
 
 int main(int argc, char** argv) {

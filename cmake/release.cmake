@@ -23,7 +23,7 @@ if(WIN32)
   # Debug information for the code that ships, which dts_release_binary
   # moves out of the binaries into debug files of their own. -g changes no
   # instruction; the tests keep their larger objects free of it.
-  set(DTS_SHIPPED_CODE dtsconv dts_conversions dtshost dts_host dts_explanation)
+  set(DTS_SHIPPED_CODE dtsconv dts_conversions dtshost dtshost_parts dtshost_reference dts_host)
   add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<IN_LIST:$<TARGET_PROPERTY:NAME>,${DTS_SHIPPED_CODE}>>:-g>")
 endif()
 

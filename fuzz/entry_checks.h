@@ -17,7 +17,7 @@
 #include "dtsconv.h"
 #include "fuzz_text.h"
 #include "host_call.h"
-#include "reference.h"
+#include "sscanf_reference.h"
 
 inline constexpr std::size_t kCallBlockBytes = DTSCONV_CALLBLOCK_MIN_SIZE;
 inline constexpr std::size_t kParamEntryBytes = DTSCONV_PARAMENTRY_MIN_SIZE;

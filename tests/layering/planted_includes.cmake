@@ -24,11 +24,12 @@ set(edges
   "host/host_call.cpp host/loaded_library.h compiles"
   "host/host_call.cpp interface/records.h fails"
   "host/host_call.cpp conversions/day_number.h fails"
-  "host/dtshost.cpp include/generated/dtsconv_version.h compiles"
-  "host/dtshost.cpp interface/records.h fails"
-  "host/dtshost.cpp conversions/day_number.h fails"
-  "host/text_explanation.cpp conversions/day_number.h compiles"
-  "host/text_explanation.cpp interface/records.h fails"
+  "host/host_call.cpp dtshost/tool_options.h fails"
+  "dtshost/dtshost.cpp include/generated/dtsconv_version.h compiles"
+  "dtshost/dtshost.cpp interface/records.h fails"
+  "dtshost/dtshost.cpp conversions/day_number.h fails"
+  "dtshost/text_explanation.cpp conversions/day_number.h compiles"
+  "dtshost/text_explanation.cpp interface/records.h fails"
 )
 
 file(READ ${BUILT}/compile_commands.json commands)
@@ -117,7 +118,7 @@ if(NOT found)
 endif()
 
 set(globs "")
-foreach(folder bench conversions fuzz host include interface testing tests)
+foreach(folder bench conversions dtshost fuzz host include interface testing tests)
   foreach(extension c cpp h in rc)
     list(APPEND globs ${SOURCE}/${folder}/*.${extension})
   endforeach()

@@ -1,5 +1,5 @@
-// reference.cpp -- sscanf, atoi and sprintf versions of the three conversions.
-#include "reference.h"
+// plain_c_conversions.cpp -- sscanf, atoi and sprintf versions of the three conversions.
+#include "plain_c_conversions.h"
 
 #include <cstdio>
 #include <cstdlib>

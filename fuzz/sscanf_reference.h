@@ -1,4 +1,4 @@
-// reference.h -- what the three functions give for a text, from the C library.
+// sscanf_reference.h -- what the three functions give for a text, from the C library.
 //
 // The fields are split by glibc's sscanf in the C locale with the same
 // patterns, converted by strtol, and dated by the day counter's table. A

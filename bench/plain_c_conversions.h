@@ -1,4 +1,4 @@
-// reference.h -- the three conversions written the straightforward way.
+// plain_c_conversions.h -- the three conversions written the straightforward way.
 //
 // What a user would write with the C library: sscanf into field buffers,
 // atoi, sprintf "%s", and the same DateToDayNumber. They take the host's

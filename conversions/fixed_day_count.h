@@ -158,8 +158,12 @@ constexpr std::int32_t TableDayNumber(std::uint32_t year, std::uint32_t month, s
          CheckedEntry(kMonthDayDays, month_day);
 }
 
-// The worked dates, each the Julian Day Number less one (year 0 counts as
-// year -1), evaluated by the compiler.
+// The worked dates, evaluated by the compiler. From year 1 on each is the
+// Julian Day Number less one. Year 0 counts as year -1, the year before
+// year 1: from March 1 on its dates are the Julian Day Number of that date
+// less one, and January 1 to February 28 the Julian Day Number itself
+// (0-01-01 gives 1721058), since the formula's quarter day a year is
+// truncated toward zero.
 static_assert(TableDayNumber(2000, 1, 1) == 2451544);
 static_assert(TableDayNumber(2000, 3, 1) == 2451604 && TableDayNumber(2000, 4, 30) == 2451664);
 static_assert(TableDayNumber(1970, 1, 1) == 2440587);

@@ -147,9 +147,9 @@ inline constexpr LaneClasses kTimeTailLanes = MakeLaneClasses("*****dd:dd:dd.dd"
 inline constexpr FourByteWeights kTimeWeights =
     SplitWeights({0, 0, 0, 0, 0, 600, 60, 0, 600, 60, 0, 10, 100, 0, 10, 1});
 
-// The time part read as ReadFixedHundredths reads it, from a text whose
-// first 11 characters hold no NUL, or false; then the caller reads it byte
-// by byte.
+// The time part read as ReadFixedHundredths reads it; false, and the caller
+// reads the text byte by byte, when its 22 bytes do not lie in its first
+// page, bytes 0 to 15 hold a NUL, or the time part is not "dd:dd:dd.dd".
 inline bool ReadWideFixedHundredths(const char* text, double& hundredths) {
   if (!InFirstPage<22>(text)) return false;
   const __m128i head = LoadSixteenInPage(text);

@@ -48,10 +48,12 @@ fail() {
 
 # Commands shown that this test does not run, and why: "COMMAND|FILE"
 # means FILE runs COMMAND and holds its text; "COMMAND|FILE|TEXT" that FILE
-# runs it, or writes what it reads, where FILE holds TEXT; "COMMAND|long" a run
-# of minutes to hours (the benchmarks, coverage, the long fuzz run), which no
-# test run can afford: its script must exist.
+# runs it, or writes what it reads, where FILE holds TEXT (README.md holds
+# the transcript of scripts/demo.sh that --checkout runs); "COMMAND|long" a
+# run of minutes to hours (the benchmarks, coverage, the long fuzz run),
+# which no test run can afford: its script must exist.
 elsewhere=(
+  "scripts/demo.sh|README.md|$ scripts/demo.sh"
   "scripts/test.sh|.ci/run"
   "scripts/fuzz.sh 12|scripts/test.sh"
   "cpack --preset win32|tests/delivery_tests.cmake|add_test(NAME package COMMAND \${CMAKE_CPACK_COMMAND}"

@@ -63,6 +63,7 @@ elsewhere=(
   "scripts/coverage.sh|long"
   "scripts/coverage.sh --fuzz|long"
   "scripts/bench.sh|long"
+  "scripts/count-instructions.sh build/bench|long"
   "build/fuzz/fuzz_entry_points build/fuzz/findings/fuzz_entry_points-crash-...|scripts/fuzz.sh|-artifact_prefix=\"\$build/findings/\$target-\""
   "llvm-cov show build/coverage/libdtsconv.so -instr-profile=build/coverage/coverage.profdata conversions/scan_pattern.h|scripts/coverage.sh|-o \"\$dir/coverage.profdata\""
 )

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "def_argument_bytes.h"
 #include "library.h"
 
 namespace {
@@ -39,31 +40,33 @@ TEST(StackBalance, EveryExportLeavesEspAsItWas) {
   host::LayOut(number_call, text, host::ResultKind::Number);
   unsigned char error_block[8] = {};
 
+  // The arguments each export is called with; how many it takes is the
+  // .def's, so the export must remove as many bytes as its decoration says.
   const struct {
     const char* name;
-    std::uint32_t count;
     std::uint32_t arguments[2];
-  } exports[] = {
-      {"DTSToD", 1, {Address(date_call.block)}},
-      {"DTSToTS", 1, {Address(string_call.block)}},
-      {"DTSToS", 1, {Address(number_call.block)}},
-      {"UFInitialize", 0, {}},
-      {"UFTerminate", 0, {}},
-      {"UFGetVersion", 0, {}},
-      {"UFGetFunctionDefStrings", 0, {}},
-      {"UFGetFunctionTemplates", 0, {}},
-      {"UFGetFunctionExamples", 0, {}},
-      {"UFErrorRecovery", 2, {Address(error_block), 0x12345678}},
-      {"UFStartJob", 1, {7}},
-      {"UFEndJob", 1, {7}},
+  } arguments_of[] = {
+      {"DTSToD", {Address(date_call.block)}},
+      {"DTSToTS", {Address(string_call.block)}},
+      {"DTSToS", {Address(number_call.block)}},
+      {"UFErrorRecovery", {Address(error_block), 0x12345678}},
+      {"UFStartJob", {7}},
+      {"UFEndJob", {7}},
   };
-  for (const auto& e : exports) {
-    const void* function = Library().Find(e.name);
-    ASSERT_NE(function, nullptr) << e.name;
+  for (const auto& [name, argument_bytes] : kDefExports) {
+    const std::uint32_t count = argument_bytes / 4;
+    ASSERT_LE(count, 2u) << name;
+    const std::uint32_t* arguments = nullptr;
+    for (const auto& a : arguments_of) {
+      if (std::strcmp(a.name, name) == 0) arguments = a.arguments;
+    }
+    ASSERT_EQ(arguments == nullptr, count == 0) << name << " takes " << argument_bytes << " bytes";
+    const void* function = Library().Find(name);
+    ASSERT_NE(function, nullptr) << name;
     for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
       const host::MeasuredCall call =
-          host::CallMeasuringStack(function, e.arguments, e.count, misalign);
-      EXPECT_EQ(call.imbalance, 0) << e.name << " with ESP 16n-" << misalign;
+          host::CallMeasuringStack(function, arguments, count, misalign);
+      EXPECT_EQ(call.imbalance, 0) << name << " with ESP 16n-" << misalign;
     }
   }
   // The calls did their work, under every alignment.

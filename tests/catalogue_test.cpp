@@ -139,7 +139,7 @@ TEST(Lifecycle, NoCallDependsOnAnother) {
   };
   const std::vector<const void*> before = descriptors();
   const std::vector<std::string> results_before = EveryResult();
-  EXPECT_EQ(LIBRARY_EXPORT(UFGetVersion)(), 0x0100);
+  EXPECT_EQ(LIBRARY_EXPORT(UFGetVersion)(), DTSCONV_INTERFACE_VERSION);
 
   EXPECT_EQ(LIBRARY_EXPORT(UFInitialize)(), 0);
   LIBRARY_EXPORT(UFStartJob)(1);
@@ -150,7 +150,7 @@ TEST(Lifecycle, NoCallDependsOnAnother) {
 
   EXPECT_EQ(descriptors(), before);
   EXPECT_EQ(EveryResult(), results_before);
-  EXPECT_EQ(LIBRARY_EXPORT(UFGetVersion)(), 0x0100);
+  EXPECT_EQ(LIBRARY_EXPORT(UFGetVersion)(), DTSCONV_INTERFACE_VERSION);
   EXPECT_EQ(LIBRARY_EXPORT(UFInitialize)(), 0);  // and again, in any order
   EXPECT_EQ(LIBRARY_EXPORT(UFInitialize)(), 0);
   EXPECT_EQ(LIBRARY_EXPORT(UFTerminate)(), 0);

@@ -72,7 +72,7 @@ install(FILES ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake ${PROJECT_BINARY_DIR}/dt
 set(CPACK_DTS_RELEASE_DATE ${DTS_RELEASE_DATE})
 
 # The package's name, here only: the version as the build calls itself
-# (1.1.0, or 1.1.0+dev between releases), and the system; the DLL that clang
+# (VERSION, or VERSION+dev between releases), and the system; the DLL that clang
 # builds is not the one that ships, and its ZIP says so. The tests take the
 # ZIP's path without .zip from DTS_PACKAGE: include(CPack) leaves
 # CPACK_PACKAGE_FILE_NAME set to the source package's name.

@@ -5,6 +5,7 @@
 # cmake -DOBJDUMP=... -DBINARY=file -DREADER=version_reader.exe
 #       -DEMULATOR=runner;args -DVERSION=1.2.3 -DVERSION_TEXT=1.2.3[+dev]
 #       -DPRERELEASE=yes|no -DFILE_TYPE=application|library -DDESCRIPTION=text
+#       -DCOPYRIGHT=text
 #       -P check_windows_version.cmake
 #
 # Windows refuses to start a program whose header asks for a later version
@@ -69,7 +70,7 @@ InternalName: ${stem}
 OriginalFilename: ${name}
 ProductName: dtsconv
 FileDescription: ${DESCRIPTION}
-LegalCopyright: Copyright (c) 2026 the dtsconv developers. MIT License.
+LegalCopyright: ${COPYRIGHT}
 ")
 execute_process(COMMAND ${EMULATOR} ${READER} ${BINARY} OUTPUT_VARIABLE read ERROR_VARIABLE errors)
 string(REPLACE "\r\n" "\n" read "${read}")

@@ -20,6 +20,8 @@ std::string TimeString(const char* text) {
   return result.text;
 }
 
+// Fields the scan leaves unfilled count as 0, never as stale memory: each
+// case follows a call that fills every field, so stale fields would show.
 TEST(DTSToS, CountsHundredthsOfASecond) {
   const struct {
     const char* text;
@@ -41,7 +43,7 @@ TEST(DTSToS, CountsHundredthsOfASecond) {
       {"2000/01/01 ab:cd:ef.gh", 0},
       {"2000/01/01  12:34:56.78", 4529678},  // white space before a field is skipped
       {"2000/01/01 12:34:56. 7", 4529607},
-      {"2000/01/01T12:34:56.78", 4529678},  // character 10 is not read
+      {"2000/01/01T12:34:56.78", 4529678},  // character 10 changes no result
       {"2000/01/01\xA0"
        "12:34:56.78",
        4529678},
@@ -49,16 +51,7 @@ TEST(DTSToS, CountsHundredthsOfASecond) {
        "2:34:56.78",
        4529678 - 12 * 360000},                // 0xA0 is no white space
       {"2000/01/01 12\t:34:56.78", 4320000},  // white space ends the hours field
-  };
-  for (const auto& c : cases) EXPECT_EQ(Seconds(c.text), c.hundredths) << c.text;
-}
-
-// Fields the scan leaves unfilled count as 0, never as stale memory.
-TEST(DTSToS, UnfilledFieldsCountAsZero) {
-  const struct {
-    const char* text;
-    double hundredths;
-  } cases[] = {
+      // Unfilled fields.
       {"2000/01/01 12:34:56", 4529600},
       {"2000/01/01 1:23:45.67", 360000},  // hours take "1:", then ':' meets '2'
       {"2000/01/01 12:3 :45.67", 4338000},
@@ -69,7 +62,6 @@ TEST(DTSToS, UnfilledFieldsCountAsZero) {
       {"2000/01/01   \t ", 0},
   };
   for (const auto& c : cases) {
-    // Run twice after a call that fills every field, so stale fields would show.
     Seconds("2000/01/01 99:99:99.99");
     EXPECT_EQ(Seconds(c.text), c.hundredths) << c.text;
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "fuzz_text.h"
 #include "scan_pattern.h"
@@ -19,33 +20,33 @@ using namespace dtsconv;
 
 constexpr unsigned char kStale = 0xEE;  // what a field holds before the scan
 
-template <std::size_t Count>
-void CompareFields(const ScanField (&ours)[Count], const char (&theirs)[Count][5],
-                   const char* format, const char* text) {
-  for (std::size_t i = 0; i < Count; ++i) {
+// The fields of a pattern: one for each '%'.
+template <ScanPatternText Pattern>
+constexpr std::size_t FieldCount() {
+  std::size_t count = 0;
+  for (char c : Pattern.text) count += c == '%' ? 1 : 0;
+  return count;
+}
+
+// One pattern, split by the scanner and by sscanf alike.
+template <ScanPatternText Pattern, std::size_t... Field>
+void CheckPattern(const char* text, std::index_sequence<Field...>) {
+  constexpr std::size_t kCount = sizeof...(Field);
+  ScanField ours[kCount];
+  char theirs[kCount][5];
+  std::memset(ours, kStale, sizeof ours);
+  std::memset(theirs, kStale, sizeof theirs);
+  ScanPattern<Pattern>(text, ours);
+  std::sscanf(text, Pattern.text, theirs[Field]...);
+  for (std::size_t i = 0; i < kCount; ++i) {
     FUZZ_CHECK(std::memcmp(ours[i].text, theirs[i], 5) == 0, "field %zu of \"%s\" on \"%s\"", i,
-               format, text);
+               Pattern.text, text);
   }
 }
 
-void CheckDatePattern(const char* text) {
-  ScanField ours[3];
-  char theirs[3][5];
-  std::memset(ours, kStale, sizeof ours);
-  std::memset(theirs, kStale, sizeof theirs);
-  ScanPattern<"%4s/%2s/%2s">(text, ours);
-  std::sscanf(text, "%4s/%2s/%2s", theirs[0], theirs[1], theirs[2]);
-  CompareFields(ours, theirs, "%4s/%2s/%2s", text);
-}
-
-void CheckTimePattern(const char* text) {
-  ScanField ours[4];
-  char theirs[4][5];
-  std::memset(ours, kStale, sizeof ours);
-  std::memset(theirs, kStale, sizeof theirs);
-  ScanPattern<"%2s:%2s:%2s.%2s">(text, ours);
-  std::sscanf(text, "%2s:%2s:%2s.%2s", theirs[0], theirs[1], theirs[2], theirs[3]);
-  CompareFields(ours, theirs, "%2s:%2s:%2s.%2s", text);
+template <ScanPatternText Pattern>
+void CheckPattern(const char* text) {
+  CheckPattern<Pattern>(text, std::make_index_sequence<FieldCount<Pattern>()>());
 }
 
 }  // namespace
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   char* text = ExactText(data, size);
-  CheckDatePattern(text);
-  CheckTimePattern(text);
+  CheckPattern<"%4s/%2s/%2s">(text);
+  CheckPattern<"%2s:%2s:%2s.%2s">(text);
   std::free(text);
   return 0;
 }

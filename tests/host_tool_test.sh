@@ -8,13 +8,24 @@
 # output exactly, and its standard error with a pattern. RUNNER (wine, for
 # the Windows build) comes before TOOL. DTS_VERSION is the version that
 # project() sets.
+#
+# Every run of the tool is bounded, so that a regression that loops fails
+# within seconds and leaves nothing behind: each run ends after
+# $run_seconds (timeout, which ends wine's processes too), no file that it
+# writes may grow past 4 MB, nor any file of the case past 32 MB, what the
+# tool writes through a pipe included (ulimit -f, in 1024-byte blocks; the
+# largest that a case needs is its million lines of input), and every file
+# is in $work, which goes when the script ends.
 set -u
 case_name=$1
 shift
-tool=("$@")
+run_seconds=30
+tool=(bash -c 'ulimit -f 4096 && exec "$@"' bounded timeout -k 5 "$run_seconds" "$@")
 program=${tool[-1]}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM
+ulimit -f 32768
 failures=0
 library_name=$([[ $program == *.exe ]] && echo dtsconv.dll || echo libdtsconv.so)
 library=$(dirname "$program")/$library_name
@@ -23,9 +34,12 @@ expected=""
 expected_error=""
 unexpected_error=""
 
-# fail WHAT: records a failure.
+# fail WHAT: records a failure; a long account is cut, so that a tool that
+# writes without end cannot flood the test's log.
 fail() {
-  printf 'FAILED: %s\n' "$1"
+  local what=$1
+  [ "${#what}" -le 4000 ] || what="${what:0:4000}"$'\n'"... (cut at 4000 characters)"
+  printf 'FAILED: %s\n' "$what"
   failures=$((failures + 1))
 }
 
@@ -44,7 +58,7 @@ check() {
   local problems=""
   [ "$actual" -eq "$status" ] || problems+="  exit status $actual, expected $status"$'\n'
   if [ "$(cat "$work/out")" != "$expected" ]; then
-    problems+="  standard output differs:"$'\n'"$(diff <(printf '%s\n' "$expected") "$work/out")"$'\n'
+    problems+="  standard output differs:"$'\n'"$(diff <(printf '%s\n' "$expected") "$work/out" | head -c 4000)"$'\n'
   fi
   if [ -z "$expected_error" ]; then
     [ -s "$work/err" ] && problems+="  unexpected standard error: $(cat "$work/err")"$'\n'
@@ -210,24 +224,20 @@ case_list_takes_no_function_and_no_datetimestring() {
 
 # Loading: each failure names the full path and says what is wrong with it;
 # the hint about --dll only when --dll was not given; no insert left unfilled.
-case_library_that_is_not_there() {
-  unexpected_error="--dll PATH|%1"
-  expected_error="^dtshost: cannot load [^ ]*no-such-library: there is no such file \("
-  check 3 "" --dll "$work/no-such-library" "2000/01/01 12:34:56.78"
-}
-
-case_folder_as_the_library() {
+# A row: the file given to --dll (as a pattern), and the reason's pattern.
+case_library_that_cannot_be_loaded() {
   mkdir "$work/folder"
-  unexpected_error="--dll PATH|%1"
-  expected_error="^dtshost: cannot load [^ ]*folder: it is a folder, not a library file \("
-  check 3 "" --dll "$work/folder" "2000/01/01 12:34:56.78"
-}
-
-case_file_that_is_not_a_library() {
   printf 'not a library\n' >"$work/fake.dll"
   unexpected_error="--dll PATH|%1"
-  expected_error="^dtshost: cannot load [^ ]*fake\.dll: it is not a 32-bit (DLL|shared library) \(.*fake\.dll"
-  check 3 "" --dll "$work/fake.dll" "2000/01/01 12:34:56.78"
+  local name reason
+  while IFS=';' read -r name reason; do
+    expected_error="^dtshost: cannot load [^ ]*$name: $reason"
+    check 3 "" --dll "$work/${name//\\/}" "2000/01/01 12:34:56.78"
+  done <<'TABLE'
+no-such-library;there is no such file \(
+folder;it is a folder, not a library file \(
+fake\.dll;it is not a 32-bit (DLL|shared library) \(.*fake\.dll
+TABLE
 }
 
 case_no_library_beside_the_tool() {
@@ -371,13 +381,14 @@ million_lines() {
 
 # A million lines in constant memory: the largest resident set of the
 # tool's processes (wine's included) stays under the bound, and every row
-# comes out, the last one as it should.
+# comes out, the last one as it should. Their 85 MB are read up to 128 MB,
+# so that a tool that writes without end fails at once.
 case_million_lines_in_constant_memory() {
   local bound_kb memory_kb
   bound_kb=$([[ $program == *.exe ]] && echo 65536 || echo 16384)
   million_lines
   /usr/bin/time -f %M -o "$work/memory" "${tool[@]}" <"$work/million" 2>"$work/err" |
-    tr -d '\r' | awk 'END { print NR; print }' >"$work/out"
+    head -c 128000000 | tr -d '\r' | awk 'END { print NR; print }' >"$work/out"
   memory_kb=$(tail -n 1 "$work/memory")
   if [ "$(head -n 1 "$work/out")" != 1000001 ] ||
      [ "$(tail -n 1 "$work/out")" != "2999/04/08 15:39:33.99    2816519  2999-04-08         15:39:33.99           5637399" ] ||

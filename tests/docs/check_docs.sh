@@ -12,7 +12,9 @@
 #             writes (standard output and standard error together, CR LF
 #             read as LF) must be the lines that follow it. A line "..."
 #             stands for any number of lines. Exit status 0 is required
-#             unless the command itself reports it ("; echo $?").
+#             unless the command itself reports it ("; echo $?"). A
+#             command that runs past two minutes, or writes a file past
+#             64 MB, is stopped and fails (bounded, below).
 #             By default the commands run in the package's folder,
 #             installed as C:\dtsconv in the wine prefix, with host.c from
 #             tests/consumer/ beside it; `dtshost` is its bin\dtshost.exe
@@ -92,6 +94,16 @@ for doc in "${docs[@]}"; do
   ' "$doc"
 done
 
+# bounded COMMAND...: COMMAND, ended after two minutes, and no file it
+# writes (its output included) past 64 MB, so that a command that loops
+# fails within its run and cannot fill the disk.
+bounded() {
+  (
+    ulimit -f 65536
+    exec timeout -k 5 120 "$@"
+  )
+}
+
 # matches EXPECTED ACTUAL: the lines of ACTUAL are those of EXPECTED, where
 # a line "..." stands for any number of lines.
 matches() {
@@ -130,7 +142,7 @@ setup_places() {
     { cat "$work/install.log"; fail "cmake --install $built"; return; }
   cp "$source_dir/tests/consumer/host.c" "$package/"
   # The prefix made before the first transcript, quietly.
-  "$wine_run" "$prefix" "$built/dtshost.exe" --version >/dev/null 2>&1 || fail "wine cannot run dtshost.exe"
+  bounded "$wine_run" "$prefix" "$built/dtshost.exe" --version >/dev/null 2>&1 || fail "wine cannot run dtshost.exe"
   mkdir -p "$mirror/build"
   for entry in "$source_dir"/* "$source_dir"/.c[il]*; do
     [ "${entry##*/}" = build ] || ln -s "$entry" "$mirror/${entry##*/}"
@@ -152,7 +164,9 @@ run_transcript() {
           cd "$where" || exit 99
           wine() { "$wine_run" "$prefix" "$@"; }
           dtshost() { wine 'C:\dtsconv\bin\dtshost.exe' "$@"; }
-          eval "$command"
+          export wine_run prefix
+          export -f wine dtshost
+          bounded bash -c "$command"
         ) >"$actual" 2>&1 </dev/null
         local status=$?
         sed -i 's/\r$//' "$actual"
@@ -206,7 +220,7 @@ for meta in "$blocks"/*.meta; do
       esac ;;
     sh)
       if [ "$note" = "run: source" ]; then
-        (cd "$mirror" && bash -e "$body") >"$work/actual" 2>&1 ||
+        (cd "$mirror" && bounded bash -e "$body") >"$work/actual" 2>&1 ||
           fail "$where: the block failed:"$'\n'"$(cat "$work/actual")"
         checked=$((checked + 1))
         continue

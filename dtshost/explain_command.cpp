@@ -21,7 +21,7 @@ std::string Quoted(std::string_view text) {
 
 void WritePart(const char* title, const PartReading& part, OutputStream* out) {
   out->WriteLines(std::string("  ") + title + ", from character " + std::to_string(part.start) +
-                  "\n");
+                  (part.empty.empty() ? "" : ": empty, " + part.empty) + "\n");
   for (const FieldReading& field : part.fields) {
     std::string line = "    " + std::string(field.name) + ":";
     const std::size_t name = std::string(field.name).size();
@@ -33,6 +33,7 @@ void WritePart(const char* title, const PartReading& part, OutputStream* out) {
                    ? " " + std::to_string(field.first)
                    : "s " + std::to_string(field.first) + " to " + std::to_string(last)) +
               ", is " + std::to_string(field.value);
+      if (field.kept != field.value) line += ", narrowed to 16 bits: " + std::to_string(field.kept);
     } else {
       line += "not read, counts as 0";
     }
@@ -49,11 +50,7 @@ bool ExplainOne(const std::string& text, const std::vector<CatalogueFunction>& f
   const TextExplanation explanation = ExplainText(text.c_str());
   out->WriteLines(Quoted(text) + "\n");
   WritePart("date part", explanation.date_part, out);
-  out->WriteLines("    " +
-                  (explanation.validation.empty()
-                       ? "the calendar has the date: " + explanation.calendar
-                       : "not in the calendar: " + explanation.validation) +
-                  "\n");
+  out->WriteLines("    " + explanation.verdict + "\n");
   WritePart("time part", explanation.time_part, out);
 
   bool same = true;

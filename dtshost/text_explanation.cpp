@@ -21,9 +21,19 @@ namespace host {
 
 namespace {
 
+// The names of the control characters 0 to 31, as ASCII gives them.
+const char* const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                       "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                       "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                       "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+// A character as a reason names it; a control character by its name and
+// code, so that the terminal shows what it was without being upset by it.
 std::string Quoted(char c) {
-  if (c == '\0') return "the end of the text";
-  if (static_cast<unsigned char>(c) < 32) return "a control character";
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte == 0) return "the end of the text";
+  if (byte < 32) return std::string(kControlNames[byte]) + " (byte " + std::to_string(byte) + ")";
+  if (byte == 127) return "DEL (byte 127)";
   return std::string("'") + c + "'";
 }
 
@@ -97,28 +107,50 @@ TextExplanation ExplainText(const char* text) {
   TextExplanation explanation;
   explanation.date_part = ReadPart(text, 0, dtsconv::kDatePartPattern, kDateFields);
   const char* time = dtsconv::TimePart(text);
-  explanation.time_part =
-      ReadPart(time, static_cast<std::size_t>(time - text), dtsconv::kTimePartPattern, kTimeFields);
+  const auto time_start = static_cast<std::size_t>(time - text);
+  if (time_start < dtsconv::kTimePartStart) {
+    // A text that ends before character 11 has an empty time part: the
+    // scan reads nothing of the text, only the text's own NUL.
+    explanation.time_part =
+        ReadPart("", dtsconv::kTimePartStart, dtsconv::kTimePartPattern, kTimeFields);
+    explanation.time_part.empty = "since the text ends at character " + std::to_string(time_start);
+    explanation.time_part.stop = "the scan stopped before the hours: the time part is empty";
+  } else {
+    explanation.time_part = ReadPart(time, time_start, dtsconv::kTimePartPattern, kTimeFields);
+  }
 
   // The scanner's narrowing: the year to signed 16 bits, month and day unsigned.
-  const auto& date = explanation.date_part.fields;
+  auto& date = explanation.date_part.fields;
   const auto year = static_cast<std::int16_t>(date[0].value);
   const auto month = static_cast<std::uint16_t>(date[1].value);
   const auto day = static_cast<std::uint16_t>(date[2].value);
+  date[0].kept = year;
+  date[1].kept = month;
+  date[2].kept = day;
+  for (FieldReading& field : explanation.time_part.fields) field.kept = field.value;
   explanation.validation = WhyNotInCalendar(year, month, day);
   explanation.date = dtsconv::ScannedDateToDayNumber(text);
   CalendarDate counted;
-  if (explanation.validation.empty() && DayNumberToDate(explanation.date, &counted)) {
+  if (!explanation.validation.empty()) {
+    explanation.verdict = "not in the calendar: " + explanation.validation;
+  } else if (DayNumberToDate(explanation.date, &counted)) {
     // A number that stands for another date comes from a Julian count: the
-    // dates 1582-10-05 to 10-14, which neither calendar had, go on with the
-    // Julian count into the numbers of 10-15 to 10-24, and year 0 repeats
-    // the numbers of year -1.
+    // dates 1582-10-05 to 10-14, which neither calendar has, go on with the
+    // Julian count into the numbers of the Gregorian 10-15 to 10-24, and
+    // year 0 repeats the numbers of year -1.
     const bool stands_for_itself =
         counted.year == year && counted.month == month && counted.day == day;
-    explanation.calendar = counted.gregorian && stands_for_itself ? "Gregorian (from 1582-10-15 on)"
-                                                                  : "Julian (before 1582-10-15)";
-    if (!stands_for_itself) {
-      explanation.calendar += "; the day number stands for " + ShowDayNumber(explanation.date);
+    const std::string stands_for = "the day number stands for " + ShowDayNumber(explanation.date);
+    if (stands_for_itself) {
+      explanation.verdict = counted.gregorian ? "the calendar has the date: Gregorian (from "
+                                                "1582-10-15 on)"
+                                              : "the calendar has the date: Julian (before "
+                                                "1582-10-15)";
+    } else if (counted.gregorian) {
+      explanation.verdict =
+          "neither calendar has the date: it is counted on the Julian calendar, and " + stands_for;
+    } else {
+      explanation.verdict = "the calendar has the date: Julian (before 1582-10-15); " + stands_for;
     }
   }
   char buffer[DTSCONV_STRING_BUFFER_SIZE];
@@ -131,7 +163,7 @@ TextExplanation ExplainText(const char* text) {
   const bool agree = dtsconv::DateToDayNumber(year, month, day) == explanation.date &&
                      dtsconv::SumOfHundredths(t[0].value, t[1].value, t[2].value, t[3].value) ==
                          explanation.seconds;
-  if (!agree) explanation.validation += " (the steps shown disagree with the conversions)";
+  if (!agree) explanation.verdict += " (the steps shown disagree with the conversions)";
   return explanation;
 }
 

@@ -18,10 +18,14 @@ struct FieldReading {
   std::size_t first = 0;   // the first character taken, counted from 0
   std::string taken;       // the characters taken
   std::int32_t value = 0;  // the number they became (0 when not read)
+  // The number as the conversion keeps it: the year in signed 16 bits, the
+  // month and day in unsigned 16 bits (-1 becomes 65535), a time field as it is.
+  std::int32_t kept = 0;
 };
 
 struct PartReading {
   std::size_t start = 0;  // the part's first character
+  std::string empty;      // why the part is empty (the text ends before it); empty when it is not
   std::vector<FieldReading> fields;
   std::string stop;  // where the scan stopped and why; empty when every field was read
 };
@@ -30,7 +34,7 @@ struct TextExplanation {
   PartReading date_part;
   PartReading time_part;
   std::string validation;  // why the calendar does not have the date; empty when it does
-  std::string calendar;    // the calendar that counts it, or empty for an invalid date
+  std::string verdict;     // the calendar's verdict, as --explain states it
   std::int32_t date = 0;   // the three results, as the conversions give them
   std::string time_string;
   double seconds = 0;

@@ -488,7 +488,7 @@ case_explain_gives_the_reasons() {
   done <<'TABLE'
 2000/01/01 12:34:56.78|the calendar has the date: Gregorian (from 1582-10-15 on)
 1582/10/04 23:59:59.99|the calendar has the date: Julian (before 1582-10-15)
-1582/10/05 00:00:00.00|the calendar has the date: Julian (before 1582-10-15); the day number stands for 1582-10-15
+1582/10/05 00:00:00.00|neither calendar has the date: it is counted on the Julian calendar, and the day number stands for 1582-10-15
 0000/02/29 00:00:00.00|the calendar has the date: Julian (before 1582-10-15); the day number stands for -1-03-01 Julian
 1582/10/15 00:00:00.00|the calendar has the date: Gregorian (from 1582-10-15 on)
 2000/02/30 12:00:00.00|not in the calendar: day 30 is past the end of February (29 days)
@@ -503,7 +503,7 @@ case_explain_gives_the_reasons() {
 -999/01/01 00:00:00.00|year:        "-999", characters 0 to 3, is -999
 2000/01/01 1,2"3|hours:       "1,", characters 11 to 12, is 1
 2000/01/01 1,2"3|the scan stopped at character 13: '2' is not the separator ':' after the hours
-2000/01/01|the scan stopped before the hours: the text ends at character 10
+2000/01/01|the scan stopped before the hours: the time part is empty
 2000-01-01 12:34:56.78|the scan stopped at character 4: '-' is not the separator '/' after the year
 TABLE
 }
@@ -635,9 +635,39 @@ case_widths_count_utf8_characters() {
   cmp -s "$work/out" "$work/expected" || fail "$(diff "$work/expected" "$work/out" | od -c | head -20)"
 }
 
+# --explain states the rules that the guide gives, where a text's bytes alone
+# would mislead: the 16-bit narrowing of a negative month or day, the dates
+# that neither calendar has, the empty time part of a short text, and a
+# control character by its name and code.
+case_explain_states_the_rules_of_the_guide() {
+  local text reason
+  while IFS='|' read -r text reason; do
+    text=$(printf '%b' "$text")
+    "${tool[@]}" --explain "$text" >"$work/out" 2>"$work/err"
+    local status=$?
+    tr -d '\r' <"$work/out" >"$work/explained"
+    if [ "$status" -ne 0 ] || ! grep -qxF -- "$reason" "$work/explained"; then
+      fail "--explain \"$text\": status $status, no line \"$reason\""$'\n'"$(cat "$work/explained" "$work/err")"
+    fi
+  done <<'TABLE'
+2000/-1/01|    month:       "-1", characters 5 to 6, is -1, narrowed to 16 bits: 65535
+2000/-1/01|    not in the calendar: month 65535 is outside 1 to 12
+2000/01/-1 00:00:00.00|    day:         "-1", characters 8 to 9, is -1, narrowed to 16 bits: 65535
+1582/10/14 12:00:00.00|    neither calendar has the date: it is counted on the Julian calendar, and the day number stands for 1582-10-24
+1582/10/10|  time part, from character 11: empty, since the text ends at character 10
+200|  time part, from character 11: empty, since the text ends at character 3
+2000/01/01 |  time part, from character 11
+2000/01/01 |    the scan stopped before the hours: the text ends at character 11
+2000\t01/01|    the scan stopped at character 4: TAB (byte 9) is not the separator '/' after the year
+2000/01/01 12\x1b34|    the scan stopped at character 13: ESC (byte 27) is not the separator ':' after the hours
+2000/01/01 12:34:56\x7f78|    the scan stopped at character 19: DEL (byte 127) is not the separator '.' after the seconds
+TABLE
+}
+
 if [ "$(type -t "case_$case_name")" != function ]; then
   echo "host_tool_test: no case $case_name"
   exit 2
 fi
 "case_$case_name"
 [ "$failures" -eq 0 ]
+

@@ -111,6 +111,16 @@ bool LineReader::Fill() {
   end_ = static_cast<std::size_t>(got);
   if (first_block_) {
     first_block_ = false;
+    // A pipe may deliver the mark in pieces: read on while the input is
+    // still a beginning of it. The end of the input or an error there
+    // leaves it to the next read to find again.
+    while (end_ < kByteOrderMark.size() &&
+           kByteOrderMark.starts_with(std::string_view(buffer_.data(), end_))) {
+      if (!never_waits_ && ReadWouldBlock(fd_)) before_wait_(context_);
+      const long more = ReadSome(fd_, buffer_.data() + end_, buffer_.size() - end_, &error_);
+      if (more <= 0) break;
+      end_ += static_cast<std::size_t>(more);
+    }
     // A byte-order mark opens a file that an editor saved as UTF-8; it is
     // no part of the first DateTimeString.
     if (std::string_view(buffer_.data(), end_).substr(0, 3) == kByteOrderMark) {

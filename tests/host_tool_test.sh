@@ -664,6 +664,20 @@ case_explain_states_the_rules_of_the_guide() {
 TABLE
 }
 
+# A byte-order mark that a pipe delivers in two reads is skipped as well:
+# its first byte, a pause, then the rest of it with the lines.
+case_byte_order_mark_in_two_reads_is_skipped() {
+  { printf '\xEF'; sleep 0.5; printf '\xBB\xBF2000/01/01 12:34:56.78\n'; } |
+    "${tool[@]}" -f DTSToSeconds >"$work/out" 2>"$work/err"
+  local status=$?
+  local expected='DateTimeString          DTSToSeconds
+2000/01/01 12:34:56.78       4529678'
+  if [ "$status" -ne 0 ] || [ "$(tr -d '\r' <"$work/out")" != "$expected" ] ||
+     ! grep -q 'opens with a UTF-8 byte-order mark; it was skipped' "$work/err"; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
 if [ "$(type -t "case_$case_name")" != function ]; then
   echo "host_tool_test: no case $case_name"
   exit 2

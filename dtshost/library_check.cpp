@@ -18,6 +18,7 @@
 #include "fault_guard.h"
 #include "guarded_page.h"
 #include "host_call.h"
+#include "reference_check.h"
 #include "stack_balance.h"
 #include "worked_rows.h"
 
@@ -404,6 +405,8 @@ constexpr Check kChecks[] = {
     {"error texts", "a text for each status", CheckErrorTexts},
     {"stack", "every export removes its own arguments (stdcall)", CheckStack},
     {"page end", "a text that ends at the end of a readable page", CheckPageEnd},
+    {"reference", "each function on every date and generated texts, as the conversions give it",
+     [](Checker& c) { c.Fail(ReferenceCheckFailure(c.library)); }},
 };
 
 struct GuardedRun {

@@ -10,9 +10,13 @@
 //   BROKEN_CATALOGUE         a signature's address in the catalogue is bad
 //   BROKEN_MISSING_EXPORT    UFEndJob is not exported
 //   BROKEN_BAD_CALLS         for a text that opens with '!', which no check
-//                            gives, DTSToTS returns status 3 and DTSToD
-//                            faults: for the tool's own report of each
+//                            but the reference gives, DTSToTS returns
+//                            status 3 and DTSToD faults: for the tool's own
+//                            report of each
+//   BROKEN_LEAP_SLIP         DTSToD takes 2100 for a leap year: right on the
+//                            worked rows, wrong on 2100-02-29
 #include <cstdint>
+#include <cstring>
 
 #include "date_conversion.h"
 #include "time_conversions.h"
@@ -55,6 +59,9 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
   std::int32_t day = dtsconv::ScannedDateToDayNumber(text);
 #if defined(BROKEN_WRONG_ANSWER)
   if (day >= 0 && day < 2299160) ++day;
+#endif
+#if defined(BROKEN_LEAP_SLIP)
+  if (std::strncmp(text, "2100/02/29", 10) == 0) day = dtsconv::DateToDayNumber(2100, 3, 1);
 #endif
   records::StoreDate(block, day);
 #if defined(BROKEN_WRITES_PAST_SLOT)

@@ -18,7 +18,7 @@ target_link_libraries(calendar_date_test PRIVATE dtshost_parts)
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each
 # gets the real library's names and ordinals, less what it lacks; a cdecl
 # export has no decoration to strip.
-set(broken_faults writes_past_slot wrong_answer stack catalogue missing_export bad_calls)
+set(broken_faults writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip)
 file(STRINGS ${DTS_DEF_FILE} exports REGEX "^  [A-Za-z]+@[0-9]+ @[0-9]+$")
 foreach(fault IN LISTS broken_faults)
   add_library(broken_${fault} SHARED broken_library.cpp)

@@ -417,13 +417,16 @@ case_check_passes_on_the_real_library() {
   "${tool[@]}" --check >"$work/out" 2>"$work/err"
   local status=$?
   tr -d '\r' <"$work/out" >"$work/checks"
-  if [ "$status" -ne 0 ] || [ "$(grep -c '^pass  ' "$work/checks")" -ne 10 ] ||
-     ! tail -n 1 "$work/checks" | grep -qx 'all 10 checks passed' || [ -s "$work/err" ]; then
+  if [ "$status" -ne 0 ] || [ "$(grep -c '^pass  ' "$work/checks")" -ne 11 ] ||
+     ! tail -n 1 "$work/checks" | grep -qx 'all 11 checks passed' || [ -s "$work/err" ]; then
     fail "status $status"$'\n'"$(cat "$work/checks" "$work/err")"
   fi
 }
 
-# Each broken copy fails the one check that looks for its fault, and no other.
+# Each broken copy fails the checks that look for its fault, and no other:
+# the one of its kind, and the reference check for a result that differs
+# from the conversions' or a call that faults. A fault that the long jump
+# survives leaves the status 8 in the sanitized build too.
 case_check_fails_each_broken_library_on_its_own_check() {
   local fault check status failed
   while read -r fault check; do
@@ -435,10 +438,12 @@ case_check_fails_each_broken_library_on_its_own_check() {
     fi
   done <<'TABLE'
 writes_past_slot record discipline
-wrong_answer known answers
+wrong_answer known answers,reference
 stack stack
 catalogue catalogue
 missing_export exports
+bad_calls reference
+leap_slip reference
 TABLE
 }
 

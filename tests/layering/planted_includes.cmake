@@ -30,6 +30,8 @@ set(edges
   "dtshost/dtshost.cpp conversions/day_number.h fails"
   "dtshost/text_explanation.cpp conversions/day_number.h compiles"
   "dtshost/text_explanation.cpp interface/records.h fails"
+  "dtshost/reference_comparison.cpp conversions/day_number.h compiles"
+  "dtshost/reference_check.cpp conversions/day_number.h fails"
 )
 
 file(READ ${BUILT}/compile_commands.json commands)

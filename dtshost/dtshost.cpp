@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogue_reader.h"
+#include "compare_command.h"
 #include "dtsconv_version.h"
 #include "explain_command.h"
 #include "fault_guard.h"
@@ -201,6 +202,33 @@ int ExplainAll(const host::ToolOptions& options, const std::vector<CatalogueFunc
   return status == host::kExitOk ? host::kExitCheckFailed : status;
 }
 
+// --compare: the library and the other copy on the reference set, then on
+// the texts of the arguments and, with "-", of standard input.
+int CompareAll(const host::ToolOptions& options, const LoadedLibrary& library,
+               host::OutputStream* out) {
+  const LoadedLibrary other(options.compare);
+  if (!other.ok()) {
+    Complain(other.error());
+    return host::kExitLibrary;
+  }
+  host::CopyComparison comparison;
+  std::string error;
+  if (!host::CompareOnReferenceSet(library, other, &comparison, out, &error)) {
+    Complain(error);
+    return host::kExitLibrary;
+  }
+  int status = host::kExitOk;
+  if (!options.texts.empty() || options.read_input) {
+    status = ForEachText(
+        options, [](void* stream) { static_cast<host::OutputStream*>(stream)->Flush(); }, out,
+        [&](std::string_view text) {
+          host::CompareOnText(std::string(text).c_str(), &comparison, out);
+        });
+  }
+  const bool agree = host::FinishComparison(comparison, out);
+  return status != host::kExitOk ? status : agree ? host::kExitOk : host::kExitCheckFailed;
+}
+
 // --help or --version.
 int PrintAbout(const host::ToolOptions& options, host::OutputStream* out) {
   out->WriteLines(options.help ? std::string(host::ToolUsage())
@@ -232,6 +260,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (options.check) {
     return host::CheckLibrary(library, &out) ? host::kExitOk : host::kExitCheckFailed;
   }
+  if (!options.compare.empty()) return CompareAll(options, library, &out);
   const std::string missing = host::MissingExports(library);
   if (!missing.empty()) {
     Complain(library.path() + ": the library is not usable: it lacks the exports " + missing);

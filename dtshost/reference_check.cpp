@@ -22,14 +22,15 @@ const char* ExportName(ResultKind kind) {
   return "";
 }
 
+std::size_t IndexOf(ResultKind kind) {
+  return kind == ResultKind::Date ? 0 : kind == ResultKind::String ? 1 : 2;
+}
+
 std::int32_t CallLibrary(void* context, ResultKind kind, CallRecords& records) {
   const auto* entries = static_cast<const LibraryEntries*>(context);
-  const void* entry = kind == ResultKind::Date     ? entries->date
-                      : kind == ResultKind::String ? entries->string
-                                                   : entries->number;
   const auto block = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(records.block));
-  RunningExport(ExportName(kind));
-  const MeasuredCall call = CallMeasuringStack(entry, &block, 1);
+  RunningExport(entries->running[IndexOf(kind)]);
+  const MeasuredCall call = CallMeasuringStack(entries->entry[IndexOf(kind)], &block, 1);
   RunningExport(nullptr);
   return static_cast<std::int32_t>(call.result);
 }
@@ -61,12 +62,10 @@ std::string Shown(const CallResult& result, ResultKind kind) {
 }  // namespace
 
 bool FindEntries(const LoadedLibrary& library, LibraryEntries* entries, std::string* missing) {
-  entries->date = library.Find("DTSToD");
-  entries->string = library.Find("DTSToTS");
-  entries->number = library.Find("DTSToS");
   missing->clear();
   for (const ResultKind kind : {ResultKind::Date, ResultKind::String, ResultKind::Number}) {
-    if (library.Find(ExportName(kind)) == nullptr) {
+    entries->entry[IndexOf(kind)] = library.Find(ExportName(kind));
+    if (entries->entry[IndexOf(kind)] == nullptr) {
       *missing += (missing->empty() ? "" : ", ") + std::string(ExportName(kind));
     }
   }

@@ -8,11 +8,12 @@
 
 namespace host {
 
-// The entry points of a library by name, for LibrarySource.
+// The entry points of a library by name, for LibrarySource: DTSToD,
+// DTSToTS and DTSToS, each with the name that a fault message gives its
+// call (texts that outlive the calls).
 struct LibraryEntries {
-  const void* date = nullptr;    // DTSToD
-  const void* string = nullptr;  // DTSToTS
-  const void* number = nullptr;  // DTSToS
+  const void* entry[3] = {};
+  const char* running[3] = {"DTSToD", "DTSToTS", "DTSToS"};
 };
 
 // The three entry points of `library` by name; false when one is missing,

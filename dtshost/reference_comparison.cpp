@@ -6,6 +6,7 @@
 #include "reference_comparison.h"
 
 #include <cstring>
+#include <utility>
 
 #include "date_conversion.h"
 #include "dtsconv.h"
@@ -94,6 +95,11 @@ CallResult ResultOf(std::int32_t status, const CallRecords& records, ResultKind 
   return result;
 }
 
+bool SameCall(const CallResult& a, const CallResult& b) {
+  return a.status == b.status && a.date == b.date && a.text == b.text &&
+         std::memcmp(&a.number, &b.number, sizeof a.number) == 0;
+}
+
 struct Comparison {
   const ResultSource& first;
   const ResultSource& second;
@@ -113,8 +119,18 @@ bool Compare(Comparison& c, const char* text, const char* placement) {
         (first != DTSCONV_NO_ERROR || SameResult(c.records[0], c.records[1], kind))) {
       continue;
     }
-    c.found.push_back({kind, text, placement, ResultOf(first, c.records[0], kind),
-                       ResultOf(second, c.records[1], kind)});
+    Difference difference{kind, text, placement, ResultOf(first, c.records[0], kind),
+                          ResultOf(second, c.records[1], kind)};
+    // The set reaches some texts by more than one way, and places them in
+    // more than one place: one difference stands for all of them.
+    bool known = false;
+    for (const Difference& found : c.found) {
+      known = known || (found.kind == kind && found.text == difference.text &&
+                        SameCall(found.first, difference.first) &&
+                        SameCall(found.second, difference.second));
+    }
+    if (known) continue;
+    c.found.push_back(std::move(difference));
     if (c.found.size() >= c.most) return false;
   }
   return true;

@@ -11,7 +11,7 @@ namespace host {
 
 namespace {
 
-enum class Option { kFunction, kList, kCheck, kExplain, kCsv, kDll, kVersion, kHelp };
+enum class Option { kFunction, kList, kCheck, kExplain, kCompare, kCsv, kDll, kVersion, kHelp };
 
 struct KnownOption {
   const char* name;  // the long name, without "--"
@@ -25,6 +25,7 @@ constexpr KnownOption kOptions[] = {
     {"list", 'l', false, Option::kList},
     {"check", 0, false, Option::kCheck},
     {"explain", 0, false, Option::kExplain},
+    {"compare", 0, true, Option::kCompare},
     {"csv", 0, false, Option::kCsv},
     {"dll", 0, true, Option::kDll},
     {"version", 0, false, Option::kVersion},
@@ -79,6 +80,13 @@ bool Apply(const KnownOption& known, const std::string& value, ToolOptions* opti
     case Option::kExplain:
       options->explain = true;
       break;
+    case Option::kCompare:
+      if (value.empty()) {
+        *error = "option --compare needs the path of the other copy, and the one given is empty";
+        return false;
+      }
+      options->compare = value;
+      break;
     case Option::kCsv:
       options->csv = true;
       break;
@@ -103,9 +111,10 @@ bool Apply(const KnownOption& known, const std::string& value, ToolOptions* opti
 // The modes that exclude each other and DateTimeStrings or functions.
 bool CheckModes(const ToolOptions& options, std::string* error) {
   if (options.help || options.version) return true;
-  const int modes = options.list + options.check + options.explain;
+  const bool compares = !options.compare.empty();
+  const int modes = options.list + options.check + options.explain + compares;
   if (modes > 1) {
-    *error = "--list, --check and --explain are modes of their own; give one of them";
+    *error = "--list, --check, --explain and --compare are modes of their own; give one of them";
     return false;
   }
   const bool evaluates = !options.functions.empty() || !options.texts.empty() || options.read_input;
@@ -119,6 +128,10 @@ bool CheckModes(const ToolOptions& options, std::string* error) {
   }
   if (options.explain && (!options.functions.empty() || options.csv)) {
     *error = "--explain explains all three functions; it takes no --function and no --csv";
+    return false;
+  }
+  if (compares && (!options.functions.empty() || options.csv)) {
+    *error = "--compare compares all three functions; it takes no --function and no --csv";
     return false;
   }
   return true;
@@ -196,6 +209,7 @@ const char* ToolUsage() {
          "       dtshost --list [--csv] [--dll PATH]\n"
          "       dtshost --check [--dll PATH]\n"
          "       dtshost --explain [--dll PATH] [DateTimeString...]\n"
+         "       dtshost --compare OTHER [--dll PATH] [-] [DateTimeString...]\n"
          "\n"
          "Loads dtsconv.dll, reads its catalogue and evaluates its functions on each\n"
          "DateTimeString (such as \"2000/01/01 12:34:56.78\") given as an argument, or,\n"
@@ -218,6 +232,10 @@ const char* ToolUsage() {
          "                       tool's own reference\n"
          "      --explain        show how each DateTimeString is read, field by\n"
          "                       field, and check the library's results against it\n"
+         "      --compare OTHER  compare the library with the copy at OTHER on the\n"
+         "                       reference set of --check and on the DateTimeStrings\n"
+         "                       given (with -, standard input's too); show the\n"
+         "                       first differences\n"
          "      --dll PATH       load exactly the library at PATH (default: the one\n"
          "                       beside dtshost; a bare file name is one in the\n"
          "                       current folder)\n"
@@ -242,8 +260,8 @@ const char* ToolUsage() {
          "  5  standard output cannot be written (a full disk, a closed pipe)\n"
          "  6  not enough memory\n"
          "  7  a function returned a status other than NoError (its cell shows it)\n"
-         "  8  a check of --check failed, or --explain found a result that the\n"
-         "     library does not give\n"
+         "  8  a check of --check failed, --explain found a result that the\n"
+         "     library does not give, or --compare found a difference\n"
          "  9  the library faulted (an access violation in one of its exports)\n";
 }
 

@@ -19,7 +19,8 @@ inline constexpr int kExitCheckFailed = 8;  // a check of --check or --explain f
 inline constexpr int kExitFault = 9;        // the library faulted (an access violation)
 
 struct ToolOptions {
-  std::string dll;  // empty: dtsconv beside the program; --dll never gives it empty
+  std::string dll;      // empty: dtsconv beside the program; --dll never gives it empty
+  std::string compare;  // the other copy of --compare; empty when not comparing
   bool list = false;
   bool check = false;
   bool explain = false;

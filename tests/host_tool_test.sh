@@ -209,8 +209,8 @@ case_option_messages() {
 -f|option -f needs a value
 --list=1|option --list takes no value
 --csv=yes|option --csv takes no value
---c|option --c is ambiguous; it could be --check, --csv
---check --list|--list, --check and --explain are modes of their own; give one of them
+--c|option --c is ambiguous; it could be --check, --compare, --csv
+--check --list|--list, --check, --explain and --compare are modes of their own; give one of them
 --check 2000/01/01|--check checks the library; it takes no function, no DateTimeString and no --csv
 --explain -f DTSToD|--explain explains all three functions; it takes no --function and no --csv
 TABLE
@@ -681,6 +681,51 @@ case_byte_order_mark_in_two_reads_is_skipped() {
      ! grep -q 'opens with a UTF-8 byte-order mark; it was skipped' "$work/err"; then
     fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
   fi
+}
+
+# --compare: the same library in another folder, under the same file name,
+# agrees on the reference set and on the texts given, of the arguments and
+# of standard input; a copy that takes 2100 for a leap year differs, and the
+# first differences are shown, each text once; a fault in the other copy
+# names it; a missing copy, or an option that --compare does not take, has
+# its status.
+case_compare_shows_the_first_differences() {
+  mkdir -p "$work/old"
+  cp "$library" "$work/old/"
+  local status
+  printf '2000/01/01 12:34:56.78\n1582/10/10\n' |
+    "${tool[@]}" --compare "$work/old/$library_name" - "2100/02/29 12:00:00.00" >"$work/out" 2>"$work/err"
+  status=$?
+  tr -d '\r' <"$work/out" >"$work/agree"
+  if [ "$status" -ne 0 ] || [ "$(sed -n 2p "$work/agree" | grep -c "^compared with .*old.$library_name$")" -ne 1 ] ||
+     [ "$(sed -n '3,$p' "$work/agree")" != "the copies agree on the reference set and 3 texts given" ] || [ -s "$work/err" ]; then
+    fail "the same copy: status $status"$'\n'"$(cat "$work/agree" "$work/err")"
+  fi
+
+  "${tool[@]}" --compare "$(broken leap_slip)" >"$work/out" 2>"$work/err"
+  status=$?
+  tr -d '\r' <"$work/out" >"$work/differ"
+  if [ "$status" -ne 8 ] || [ "$(grep -c '^differs  ' "$work/differ")" -ne 10 ] ||
+     [ "$(sed -n 3p "$work/differ")" != 'differs  DTSToD "2100/02/29 00:00:00.00" gives -1, the other copy 2488128' ] ||
+     [ "$(sort "$work/differ" | uniq -d)" != "" ] ||
+     [ "$(tail -n 1 "$work/differ")" != "the copies differ on the reference set; the first 10 differences are shown" ]; then
+    fail "leap_slip: status $status"$'\n'"$(cat "$work/differ" "$work/err")"
+  fi
+
+  expected_error="^dtshost: the library faulted \(access violation\) in DTSToD of the other copy $"
+  "${tool[@]}" --compare "$(broken bad_calls)" >"$work/out" 2>"$work/err"
+  status=$?
+  if [ "$status" -ne 9 ] || ! tr -d '\r' <"$work/err" | tr '\n' ' ' | grep -Eq "$expected_error"; then
+    fail "bad_calls: status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+
+  expected=""
+  expected_error="^dtshost: cannot load .*nosuch"
+  check 3 "" --compare "$work/nosuch.$library_name"
+  expected_error="^dtshost: --list, --check, --explain and --compare are modes of their own; give one of them "
+  check 2 "" --compare "$work/old/$library_name" --check
+  expected_error="^dtshost: --compare compares all three functions; it takes no --function and no --csv "
+  check 2 "" --compare "$work/old/$library_name" -f DTSToD
 }
 
 if [ "$(type -t "case_$case_name")" != function ]; then

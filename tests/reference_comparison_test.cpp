@@ -1,0 +1,190 @@
+// reference_comparison_test.cpp -- the reference set tells a source apart wherever it differs.
+//
+// Each source below gives the reference's results, the conversions', but
+// for one function on one kind of text, where it gives another: the
+// comparison must find it there, name that text and both results, and
+// find nothing where the two sources are the same.
+#include "reference_comparison.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "guarded_page.h"
+
+namespace {
+
+using host::CallRecords;
+using host::Difference;
+using host::ResultKind;
+using host::ResultSource;
+
+constexpr std::size_t kSlot = DTSCONV_CALLBLOCK_RETURN_SLOT;
+
+const char* TextOf(const CallRecords& records) {
+  return reinterpret_cast<const char*>(
+      static_cast<std::uintptr_t>(host::ReadU32(records.entry, DTSCONV_PARAMENTRY_TEXT)));
+}
+
+std::size_t PageSize() {
+  static const std::size_t size = host::GuardedPage().PageSize();
+  return size;
+}
+
+struct Alteration {
+  const char* what;
+  ResultKind kind;
+  bool (*where)(const char* text);
+  // What the altered source does there instead of the reference's result.
+  enum { kAddOne, kStatus3, kWriteNothing } how;
+};
+
+std::int32_t CallAltered(void* context, ResultKind kind, CallRecords& records) {
+  const auto* altered = static_cast<const Alteration*>(context);
+  const ResultSource reference = host::ConversionsReference();
+  if (kind != altered->kind || !altered->where(TextOf(records))) {
+    return reference.call(reference.context, kind, records);
+  }
+  switch (altered->how) {
+    case Alteration::kWriteNothing:
+      return DTSCONV_NO_ERROR;
+    case Alteration::kStatus3:
+      return 3;
+    case Alteration::kAddOne:
+      break;
+  }
+  const std::int32_t status = reference.call(reference.context, kind, records);
+  if (kind == ResultKind::Date) {
+    host::WriteU32(records.block, kSlot, host::ReadU32(records.block, kSlot) + 1);
+  } else if (kind == ResultKind::Number) {
+    const double number = host::SlotNumber(records) + 1;
+    std::memcpy(records.block + kSlot, &number, sizeof number);
+  } else {
+    records.buffer[0] = static_cast<char>(records.buffer[0] + 1);
+  }
+  return status;
+}
+
+bool Contains(const char* text, char c) {
+  return std::strchr(text, c) != nullptr;
+}
+
+const Alteration kAlterations[] = {
+    {"the first date that four characters write", ResultKind::Date,
+     [](const char* t) { return std::strncmp(t, "-999/01/01", 10) == 0; }, Alteration::kAddOne},
+    {"the last date", ResultKind::Date,
+     [](const char* t) { return std::strncmp(t, "9999/12/31", 10) == 0; }, Alteration::kAddOne},
+    {"the day past the end of a 31-day month", ResultKind::Date,
+     [](const char* t) { return std::strncmp(t, "5000/12/32", 10) == 0; }, Alteration::kAddOne},
+    {"a leap day of a century year", ResultKind::Date,
+     [](const char* t) { return std::strncmp(t, "1700/02/29", 10) == 0; }, Alteration::kAddOne},
+    {"a byte above 127", ResultKind::Date, [](const char* t) { return Contains(t, '\xC3'); },
+     Alteration::kAddOne},
+    {"a vertical tab, white space", ResultKind::Date,
+     [](const char* t) { return Contains(t, '\v'); }, Alteration::kAddOne},
+    {"a plus sign", ResultKind::Number, [](const char* t) { return Contains(t, '+'); },
+     Alteration::kAddOne},
+    {"a part shifted by a character", ResultKind::Number,
+     [](const char* t) { return std::strlen(t) == 23; }, Alteration::kAddOne},
+    {"a short text", ResultKind::String, [](const char* t) { return std::strlen(t) == 5; },
+     Alteration::kAddOne},
+    {"a time part longer than the String buffer", ResultKind::String,
+     [](const char* t) { return std::strlen(t) > 265; }, Alteration::kAddOne},
+    {"a text that ends at a page end", ResultKind::Number,
+     [](const char* t) {
+       const auto end = reinterpret_cast<std::uintptr_t>(t) + std::strlen(t) + 1;
+       return end % PageSize() == 0;
+     },
+     Alteration::kAddOne},
+    {"a status for the empty text", ResultKind::String, [](const char* t) { return *t == '\0'; },
+     Alteration::kStatus3},
+    {"no result written at all", ResultKind::Date, [](const char*) { return true; },
+     Alteration::kWriteNothing},
+};
+
+class ReferenceSet : public testing::TestWithParam<Alteration> {};
+
+TEST_P(ReferenceSet, FindsTheOneDifference) {
+  const Alteration& altered = GetParam();
+  const ResultSource source{CallAltered, const_cast<Alteration*>(&altered)};
+  const auto found = host::DifferencesOnReferenceSet(source, host::ConversionsReference(), 1);
+  ASSERT_EQ(found.size(), 1u) << altered.what;
+  const Difference& d = found.front();
+  EXPECT_EQ(d.kind, altered.kind);
+  EXPECT_TRUE(altered.where(d.text.c_str()) || !d.placement.empty()) << d.text;
+  EXPECT_EQ(d.second.status, DTSCONV_NO_ERROR);
+  switch (altered.how) {
+    case Alteration::kAddOne:
+      EXPECT_EQ(d.first.status, DTSCONV_NO_ERROR);
+      if (d.kind == ResultKind::Date) {
+        EXPECT_EQ(d.first.date, d.second.date + 1);
+      } else if (d.kind == ResultKind::Number) {
+        EXPECT_EQ(d.first.number, d.second.number + 1);
+      } else {
+        EXPECT_NE(d.first.text, d.second.text);
+      }
+      break;
+    case Alteration::kStatus3:
+      EXPECT_EQ(d.first.status, 3);
+      break;
+    case Alteration::kWriteNothing:
+      // The mark that stood in the slot, not the result of the text before.
+      EXPECT_EQ(static_cast<std::uint32_t>(d.first.date), 0xA5A5A5A5u);
+      break;
+  }
+}
+
+// Each case named for what it alters: "TheLastDate".
+std::string CaseName(const testing::TestParamInfo<Alteration>& info) {
+  std::string name;
+  bool word = true;
+  for (const char* c = info.param.what; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) {
+      name += word ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+      word = false;
+    } else {
+      word = true;
+    }
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPath, ReferenceSet, testing::ValuesIn(kAlterations), CaseName);
+
+TEST(ReferenceSet, ShowsEachTextOnceAndStopsAtTheMost) {
+  const Alteration everywhere{"every date", ResultKind::Date, [](const char*) { return true; },
+                              Alteration::kAddOne};
+  const ResultSource source{CallAltered, const_cast<Alteration*>(&everywhere)};
+  const auto found = host::DifferencesOnReferenceSet(source, host::ConversionsReference(), 3);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_NE(found[0].text, found[1].text);
+  EXPECT_NE(found[1].text, found[2].text);
+  EXPECT_NE(found[0].text, found[2].text);
+}
+
+TEST(ReferenceSet, FindsNothingBetweenTheReferenceAndItself) {
+  EXPECT_TRUE(
+      host::DifferencesOnReferenceSet(host::ConversionsReference(), host::ConversionsReference(), 1)
+          .empty());
+  Difference difference;
+  EXPECT_TRUE(host::AgreeOn(host::ConversionsReference(), host::ConversionsReference(),
+                            "2000/01/01 12:34:56.78", &difference));
+}
+
+TEST(ReferenceSet, AgreeOnNamesTheDifferenceOfOneText) {
+  const Alteration altered{"one text", ResultKind::Number,
+                           [](const char* t) { return std::strcmp(t, "!") == 0; },
+                           Alteration::kAddOne};
+  const ResultSource source{CallAltered, const_cast<Alteration*>(&altered)};
+  Difference difference;
+  EXPECT_TRUE(host::AgreeOn(source, host::ConversionsReference(), "2000/01/01", &difference));
+  ASSERT_FALSE(host::AgreeOn(source, host::ConversionsReference(), "!", &difference));
+  EXPECT_EQ(difference.text, "!");
+  EXPECT_EQ(difference.first.number, 1);
+  EXPECT_EQ(difference.second.number, 0);
+}
+
+}  // namespace

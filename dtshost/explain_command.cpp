@@ -21,7 +21,7 @@ std::string Quoted(std::string_view text) {
 
 void WritePart(const char* title, const PartReading& part, OutputStream* out) {
   out->WriteLines(std::string("  ") + title + ", from character " + std::to_string(part.start) +
-                  (part.empty.empty() ? "" : ": empty, " + part.empty) + "\n");
+                  (part.empty_because.empty() ? "" : ": empty, " + part.empty_because) + "\n");
   for (const FieldReading& field : part.fields) {
     std::string line = "    " + std::string(field.name) + ":";
     const std::size_t name = std::string(field.name).size();

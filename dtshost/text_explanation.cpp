@@ -113,7 +113,8 @@ TextExplanation ExplainText(const char* text) {
     // scan reads nothing of the text, only the text's own NUL.
     explanation.time_part =
         ReadPart("", dtsconv::kTimePartStart, dtsconv::kTimePartPattern, kTimeFields);
-    explanation.time_part.empty = "since the text ends at character " + std::to_string(time_start);
+    explanation.time_part.empty_because =
+        "since the text ends at character " + std::to_string(time_start);
     explanation.time_part.stop = "the scan stopped before the hours: the time part is empty";
   } else {
     explanation.time_part = ReadPart(time, time_start, dtsconv::kTimePartPattern, kTimeFields);

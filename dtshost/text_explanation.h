@@ -25,7 +25,8 @@ struct FieldReading {
 
 struct PartReading {
   std::size_t start = 0;  // the part's first character
-  std::string empty;      // why the part is empty (the text ends before it); empty when it is not
+  std::string
+      empty_because;  // why the part is empty (the text ends before it); empty when it is not
   std::vector<FieldReading> fields;
   std::string stop;  // where the scan stopped and why; empty when every field was read
 };

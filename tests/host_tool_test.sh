@@ -728,6 +728,17 @@ case_compare_shows_the_first_differences() {
   check 2 "" --compare "$work/old/$library_name" -f DTSToD
 }
 
+# The reference check's failure names the first text that differs and both
+# results, as the manual shows it.
+case_reference_check_names_the_first_text_and_both_results() {
+  "${tool[@]}" --check --dll "$(broken leap_slip)" >"$work/out" 2>"$work/err"
+  local status=$?
+  if [ "$status" -ne 8 ] || ! tr -d '\r' <"$work/out" |
+       grep -qxF 'FAIL  reference: DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1'; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
 if [ "$(type -t "case_$case_name")" != function ]; then
   echo "host_tool_test: no case $case_name"
   exit 2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bench.sh [BUILD_DIR] -- ns per call and instructions per call of the three
 # entry points beside their straightforward references, then the time and
-# memory of dtshost on a million lines. Installs what is missing, builds the
+# memory of dtshost on a million lines, and its instructions per line.
+# Installs what is missing, builds the
 # bench preset (optimised 32-bit, no sanitizers), runs the Google Benchmark
 # program, counts instructions under callgrind, and times dtshost natively
 # and, from the win32 preset, under wine.
@@ -18,6 +19,9 @@ echo "== ns per call (Google Benchmark, median of 5)"
 echo
 echo "== instructions per call (callgrind)"
 bash scripts/count-instructions.sh "$build"
+echo
+echo "== dtshost: instructions per line (callgrind)"
+bash scripts/count-tool-instructions.sh "$build"
 
 # The benchmark's texts, a million lines of them, as a column to check.
 lines=$build/dtshost-lines.txt

@@ -179,7 +179,7 @@ int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
       options, [](void* writer) { static_cast<host::TableWriter*>(writer)->Flush(); }, table,
       [&](std::string_view text) {
         if (!evaluator->Evaluate(text)) call_failed = true;
-        table->AddRow(evaluator->cells());
+        table->AddRow(evaluator->cells(), evaluator->plain());
       });
   table->Finish();
   return status == host::kExitOk && call_failed ? host::kExitCallFailed : status;

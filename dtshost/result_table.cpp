@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_runs.h"
+
 namespace host {
 
 namespace {
@@ -39,30 +41,17 @@ struct CellShape {
   std::size_t width;     // the columns that the cell takes, shown so
 };
 
-// Whether four bytes hold a byte below 32, a 127 or a byte of 128 and above:
-// a byte below 32 borrows in word - 0x20202020, a 127 becomes 0 in del and
-// borrows in del - 0x01010101, and a high byte has its high bit. A borrow
-// only ever flags a byte above one that is flagged rightly.
-constexpr bool MayNeedCare(std::uint32_t word) {
-  const std::uint32_t del = word ^ 0x7F7F7F7Fu;
-  return (((word - 0x20202020u) | word | ((del - 0x01010101u) & ~del)) & 0x80808080u) != 0;
-}
-
-std::uint32_t FourBytesAt(std::string_view cell, std::size_t at) {
-  std::uint32_t word;
-  std::memcpy(&word, cell.data() + at, sizeof word);
-  return word;
+// 0xFF in each lane of a byte below 32, of 127 or of 128 and above (a
+// signed byte below 32): the bytes that may take another width than one
+// column a byte.
+__m128i MayNeedCare(__m128i bytes) {
+  return _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')),
+                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(127)));
 }
 
 CellShape Measure(std::string_view cell) {
-  // The common cell, printable ASCII of 4 bytes or more: four bytes at a
-  // time, the last four overlapping the word before them.
-  const std::size_t size = cell.size();
-  if (size >= 4) {
-    std::size_t at = 0;
-    while (at + 4 <= size && !MayNeedCare(FourBytesAt(cell, at))) at += 4;
-    if (at + 4 > size && !MayNeedCare(FourBytesAt(cell, size - 4))) return {0, size};
-  }
+  // The common cell, printable ASCII, is tested 16 bytes at a time.
+  if (!AnyByte(cell.data(), cell.size(), MayNeedCare)) return {0, cell.size()};
   std::size_t controls = 0;
   unsigned bytes = 0;  // every byte or-ed together: a high bit says UTF-8 may be there
   for (const char c : cell) {
@@ -72,7 +61,7 @@ CellShape Measure(std::string_view cell) {
   }
   // Valid UTF-8 takes a column a character; any other text a column a byte.
   const std::size_t characters = (bytes & 0x80) != 0 ? Utf8Characters(cell) : 0;
-  return {controls, (characters != 0 ? characters : size) + 3 * controls};
+  return {controls, (characters != 0 ? characters : cell.size()) + 3 * controls};
 }
 
 // The width of a cell once each control character is shown as \xNN.
@@ -97,29 +86,31 @@ char* WriteEscaped(std::string_view cell, char* at) {
   return at;
 }
 
+// 0xFF in each lane of a comma, a quote, a carriage return or a line feed.
+__m128i QuotedByte(__m128i bytes) {
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+}
+
 bool NeedsQuotes(std::string_view cell) {
   if (cell.empty()) return false;
   if (cell.front() == ' ' || cell.back() == ' ') return true;
-  // Any byte up to '"' or a comma; the test of one comparison, then three.
-  for (const char c : cell) {
-    if (static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '"' || c == '\r' || c == '\n')) {
-      return true;
-    }
-  }
-  return false;
+  return AnyByte(cell.data(), cell.size(), QuotedByte);
 }
 
-void WriteQuoted(std::string_view cell, OutputStream* out) {
-  if (!NeedsQuotes(cell)) {
-    out->Write(cell);
-    return;
-  }
-  out->Put('"');
+// Writes `cell` from `at` on as CSV gives it, in quotes when it needs them;
+// returns the end. At most 2 x its size + 2 characters.
+char* WriteCsvCell(std::string_view cell, char* at) {
+  if (!NeedsQuotes(cell)) return CopyRun(cell.data(), cell.size(), at);
+  *at++ = '"';
   for (const char c : cell) {
-    if (c == '"') out->Put('"');
-    out->Put(c);
+    if (c == '"') *at++ = '"';
+    *at++ = c;
   }
-  out->Put('"');
+  *at++ = '"';
+  return at;
 }
 
 }  // namespace
@@ -134,25 +125,25 @@ std::string EscapeControls(std::string_view text) {
 
 TableWriter::TableWriter(std::vector<TableColumn> columns, TableFormat format, OutputStream* out)
     : columns_(std::move(columns)), format_(format), out_(out) {
-  std::vector<std::string_view> titles;
   for (const TableColumn& column : columns_) {
-    titles.push_back(column.title);
-    widths_.push_back(column.title.size());
+    titles_.emplace_back(column.title);
+    shapes_.push_back({column.title.size(), column.align_right});
   }
+  row_.resize(columns_.size());
   if (format_ == TableFormat::Csv) {
-    WriteCsv(titles.data());
+    WriteCsv(titles_.data(), nullptr);
   } else {
     held_.resize(columns_.size() * kWidthRows);
   }
 }
 
-void TableWriter::AddRow(const std::string_view* cells) {
+void TableWriter::AddRow(const std::string_view* cells, const bool* plain) {
   if (format_ == TableFormat::Csv) {
-    WriteCsv(cells);
+    WriteCsv(cells, plain);
     return;
   }
   if (widths_chosen_) {
-    WriteAligned(cells, false);
+    WriteAligned(cells, plain, false);
     return;
   }
   for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -173,54 +164,71 @@ void TableWriter::Finish() {
 }
 
 void TableWriter::ChooseWidths() {
+  WriteHeld();
+  held_.clear();
+  held_.shrink_to_fit();
+}
+
+// Measures the rows held, writes the titles and the rows, and holds no more
+// rows.
+void TableWriter::WriteHeld() {
   const std::size_t count = columns_.size();
   for (std::size_t row = 0; row < held_rows_; ++row) {
     for (std::size_t i = 0; i < count; ++i) {
-      widths_[i] = std::max(widths_[i], VisibleWidth(held_[row * count + i]));
+      shapes_[i].width = std::max(shapes_[i].width, VisibleWidth(held_[row * count + i]));
     }
   }
   widths_chosen_ = true;
-  std::vector<std::string_view> cells;
-  for (const TableColumn& column : columns_) cells.push_back(column.title);
-  WriteAligned(cells.data(), true);
+  WriteAligned(titles_.data(), nullptr, true);
   for (std::size_t row = 0; row < held_rows_; ++row) {
-    for (std::size_t i = 0; i < count; ++i) cells[i] = held_[row * count + i];
-    WriteAligned(cells.data(), false);
+    for (std::size_t i = 0; i < count; ++i) row_[i] = held_[row * count + i];
+    WriteAligned(row_.data(), nullptr, false);
   }
-  held_.clear();
-  held_.shrink_to_fit();
   held_rows_ = 0;
 }
 
-void TableWriter::WriteAligned(const std::string_view* cells, bool titles) {
+void TableWriter::WriteAligned(const std::string_view* cells, const bool* plain, bool titles) {
+  const ColumnShape* const shapes = shapes_.data();
+  const std::size_t count = shapes_.size();
   // The whole row goes into the stream's buffer at once: room for every
   // cell escaped and padded, its separator, and the line end.
   std::size_t room = OutputStream::kLineEnd.size();
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
-    room += 2 + std::max(widths_[i], 4 * cells[i].size());
-  }
+  for (std::size_t i = 0; i < count; ++i)
+    room += 2 + std::max(shapes[i].width, 4 * cells[i].size());
   char* const start = out_->Reserve(room);
   char* at = start;
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::string_view cell = cells[i];
-    const auto [controls, width] = Measure(cell);
-    const std::size_t padding = widths_[i] > width ? widths_[i] - width : 0;
-    const bool right = columns_[i].align_right && !titles;
-    if (i > 0) at = std::fill_n(at, 2, ' ');
-    if (right) at = std::fill_n(at, padding, ' ');
-    at = controls == 0 ? std::copy(cell.begin(), cell.end(), at) : WriteEscaped(cell, at);
-    if (!right && i + 1 < columns_.size()) at = std::fill_n(at, padding, ' ');
+    const auto [controls, width] =
+        plain != nullptr && plain[i] ? CellShape{0, cell.size()} : Measure(cell);
+    const std::size_t column_width = shapes[i].width;
+    const std::size_t padding = column_width > width ? column_width - width : 0;
+    const bool right = shapes[i].align_right && !titles;
+    if (i > 0) at = FillSpaces(at, 2);
+    if (right) at = FillSpaces(at, padding);
+    at = controls == 0 ? CopyRun(cell.data(), cell.size(), at) : WriteEscaped(cell, at);
+    if (!right && i + 1 < count) at = FillSpaces(at, padding);
   }
-  at = std::copy(OutputStream::kLineEnd.begin(), OutputStream::kLineEnd.end(), at);
+  at = CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
   out_->Commit(static_cast<std::size_t>(at - start));
 }
 
-void TableWriter::WriteCsv(const std::string_view* cells) {
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (i > 0) out_->Put(',');
-    WriteQuoted(cells[i], out_);
+void TableWriter::WriteCsv(const std::string_view* cells, const bool* plain) {
+  const std::size_t count = shapes_.size();
+  // The whole record goes into the stream's buffer at once: room for every
+  // cell quoted, the commas and the line end.
+  std::size_t room = count + OutputStream::kLineEnd.size();
+  for (std::size_t i = 0; i < count; ++i) room += 2 * cells[i].size() + 2;
+  char* const start = out_->Reserve(room);
+  char* at = start;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) *at++ = ',';
+    const std::string_view cell = cells[i];
+    at = plain != nullptr && plain[i] ? CopyRun(cell.data(), cell.size(), at)
+                                      : WriteCsvCell(cell, at);
   }
-  out_->EndLine();
+  at = CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
+  out_->Commit(static_cast<std::size_t>(at - start));
 }
 
 }  // namespace host

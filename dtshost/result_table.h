@@ -33,14 +33,19 @@ std::string EscapeControls(std::string_view text);
 // aligned table takes its column widths from its first rows: it holds up to
 // kWidthRows of them, or fewer when Flush() comes first (before a read that
 // would wait); a longer cell later pushes the rest of its row to the right.
+// Each row goes into the stream whole, so that the stream always ends at
+// the end of a row.
 class TableWriter {
  public:
   static constexpr std::size_t kWidthRows = 1000;
 
   TableWriter(std::vector<TableColumn> columns, TableFormat format, OutputStream* out);
 
-  // One cell per column.
-  void AddRow(const std::string_view* cells);
+  // One cell per column. With `plain`, each cell i for which plain[i] is
+  // true is printable ASCII without a comma or a quote, and without a space
+  // at either end (as the tool's own numbers and dates are): it is written
+  // as it is, unexamined.
+  void AddRow(const std::string_view* cells, const bool* plain = nullptr);
   // Writes every row held so far, choosing the widths from them if they are
   // not yet chosen and some rows are held, and flushes the stream: for when
   // the input pauses.
@@ -50,15 +55,25 @@ class TableWriter {
 
  private:
   void ChooseWidths();
-  void WriteAligned(const std::string_view* cells, bool titles);
-  void WriteCsv(const std::string_view* cells);
+  void WriteHeld();
+  void WriteAligned(const std::string_view* cells, const bool* plain, bool titles);
+  void WriteCsv(const std::string_view* cells, const bool* plain);
+
+  // What a row's writer reads of a column, kept together: the row is
+  // written through a char*, which may alias anything, so it reloads them.
+  struct ColumnShape {
+    std::size_t width;  // the title's, then the widest of the first rows
+    bool align_right;
+  };
 
   std::vector<TableColumn> columns_;
   TableFormat format_;
   OutputStream* out_;
   bool widths_chosen_ = false;
-  std::vector<std::size_t> widths_;
-  std::vector<std::string> held_;  // the first rows' cells, row after row
+  std::vector<ColumnShape> shapes_;
+  std::vector<std::string_view> titles_;
+  std::vector<std::string_view> row_;  // a held row's cells, as they are written
+  std::vector<std::string> held_;      // the first rows' cells, row after row
   std::size_t held_rows_ = 0;
 };
 

@@ -1,8 +1,7 @@
 // row_evaluator.cpp -- call each chosen function and show its result.
 #include "row_evaluator.h"
 
-#include <algorithm>
-
+#include "byte_runs.h"
 #include "fault_guard.h"
 
 namespace host {
@@ -11,11 +10,17 @@ RowEvaluator::RowEvaluator(const LoadedLibrary& library,
                            std::vector<const CatalogueFunction*> functions)
     : library_(library), functions_(std::move(functions)) {
   cells_.resize(Columns().size());
-  shown_.resize(cells_.size());
-  records_.resize(functions_.size());
-  errors_.resize(functions_.size());
-  for (const CatalogueFunction* f : functions_) {
-    export_names_.push_back(RunningName(*f));
+  plain_ = std::make_unique<bool[]>(cells_.size());
+  calls_.resize(functions_.size());
+  std::size_t cell = 1;  // after the text
+  for (std::size_t i = 0; i < functions_.size(); ++i) {
+    const CatalogueFunction& f = *functions_[i];
+    Call& call = calls_[i];
+    call.entry = f.entry;
+    call.kind = f.kind;
+    call.export_name = RunningName(f);
+    call.cell = cell;
+    cell += f.kind == ResultKind::Date ? 2 : 1;
   }
 }
 
@@ -28,40 +33,50 @@ std::vector<TableColumn> RowEvaluator::Columns() const {
   return columns;
 }
 
+void RowEvaluator::ShowError(Call& call, std::int32_t status) {
+  const std::string message = ErrorText(library_, status);
+  call.error = "error " + std::to_string(status) + (message.empty() ? "" : ": " + message);
+  cells_[call.cell] = call.error;
+  plain_[call.cell] = false;
+  if (call.kind == ResultKind::Date) {
+    cells_[call.cell + 1] = {};
+    plain_[call.cell + 1] = true;
+  }
+}
+
 bool RowEvaluator::Evaluate(std::string_view text) {
-  *std::copy(text.begin(), text.end(), text_.begin()) = '\0';
+  *CopyRun(text.data(), text.size(), text_.data()) = '\0';
+  cells_[0] = text;
   bool ok = true;
-  std::size_t cell = 0;
-  cells_[cell++] = text;
-  for (std::size_t i = 0; i < functions_.size(); ++i) {
-    const CatalogueFunction& f = *functions_[i];
-    RunningExport(export_names_[i]);
-    const std::int32_t status = CallOn(records_[i], f.entry, f.kind, text_.data());
+  for (Call& call : calls_) {
+    RunningExport(call.export_name);
+    const std::int32_t status = CallOn(call.records, call.entry, call.kind, text_.data());
     RunningExport(nullptr);
-    char* shown = shown_[cell].data();
     if (status != DTSCONV_NO_ERROR) {
       ok = false;
-      const std::string message = ErrorText(library_, status);
-      errors_[i] = "error " + std::to_string(status) + (message.empty() ? "" : ": " + message);
-      cells_[cell++] = errors_[i];
-      if (f.kind == ResultKind::Date) cells_[cell++] = {};
+      ShowError(call, status);
       continue;
     }
-    switch (f.kind) {
+    std::string_view* const cell = &cells_[call.cell];
+    bool* const plain = &plain_[call.cell];
+    char* const number = call.number.data();
+    switch (call.kind) {
       case ResultKind::Date: {
-        const std::int32_t date = SlotDate(records_[i]);
-        cells_[cell++] = {shown, static_cast<std::size_t>(WriteDate(date, shown) - shown)};
-        char* calendar = shown_[cell].data();
-        cells_[cell++] = {calendar,
-                          static_cast<std::size_t>(WriteDayNumber(date, calendar) - calendar)};
+        const std::int32_t date = SlotDate(call.records);
+        cell[0] = {number, static_cast<std::size_t>(WriteDate(date, number) - number)};
+        char* const calendar = call.date.data();
+        cell[1] = {calendar, static_cast<std::size_t>(WriteDayNumber(date, calendar) - calendar)};
+        plain[0] = plain[1] = true;
         break;
       }
       case ResultKind::Number:
-        cells_[cell++] = {
-            shown, static_cast<std::size_t>(WriteNumber(SlotNumber(records_[i]), shown) - shown)};
+        cell[0] = {number, static_cast<std::size_t>(WriteNumber(SlotNumber(call.records), number) -
+                                                    number)};
+        plain[0] = true;
         break;
       case ResultKind::String:
-        cells_[cell++] = SlotText(records_[i]);
+        cell[0] = SlotText(call.records);
+        plain[0] = false;
         break;
     }
   }

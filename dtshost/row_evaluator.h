@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,19 +31,30 @@ class RowEvaluator {
   // an error status, which its cell then shows.
   bool Evaluate(std::string_view text);
   const std::string_view* cells() const { return cells_.data(); }
+  // Which cells the tool wrote itself, as TableWriter::AddRow takes them:
+  // the numbers and the dates.
+  const bool* plain() const { return plain_.get(); }
 
  private:
-  // Room for each cell that is not the text itself: a number or a date.
-  using Shown = std::array<char, kShownNumberSize + kShownDateSize>;
+  // One chosen function: what it is called with, and room for what it gives.
+  struct Call {
+    DtsconvEntryPoint entry;
+    ResultKind kind;
+    const char* export_name;  // what a fault message names
+    std::size_t cell;         // its first cell in the row
+    CallRecords records;      // a String stays in its buffer
+    std::array<char, kShownNumberSize> number;
+    std::array<char, kShownDateSize> date;
+    std::string error;
+  };
+  void ShowError(Call& call, std::int32_t status);
 
   const LoadedLibrary& library_;
   std::vector<const CatalogueFunction*> functions_;
   std::array<char, kLongestText + 1> text_{};  // the text with its NUL
-  std::vector<CallRecords> records_;           // one per function: a String stays in its buffer
+  std::vector<Call> calls_;
   std::vector<std::string_view> cells_;
-  std::vector<Shown> shown_;
-  std::vector<std::string> errors_;
-  std::vector<const char*> export_names_;  // what a fault message names, per function
+  std::unique_ptr<bool[]> plain_;
 };
 
 }  // namespace host

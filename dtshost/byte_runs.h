@@ -1,0 +1,119 @@
+// byte_runs.h -- short runs of bytes tested, copied and filled sixteen at a time.
+//
+// Most of what the tool writes comes in runs of 4 to 30 bytes: a cell, a
+// DateTimeString, the padding between two cells. For those, the set-up of
+// the C library's memcpy and memset, and a loop over the bytes, cost more
+// than the work. These take 16 bytes at a time in SSE2 registers (which
+// the tool, like the library, requires), and a shorter run as two halves
+// that overlap. Each reads and writes only the bytes of its run: a run
+// that does not fill a register is read as overlapping pieces, never past
+// its end.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace host {
+
+namespace byte_runs {
+
+inline __m128i Load16(const char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+inline __m128i Load8(const char* at) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+}
+
+inline int Load4(const char* at) {
+  int value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+}  // namespace byte_runs
+
+// Whether `flag` marks any byte of [data, data + size): flag takes 16
+// bytes and gives 0xFF in each lane that it marks. A run shorter than 16
+// bytes is put together from pieces that overlap, each byte of the run in
+// one lane at least, and no lane from outside it.
+template <typename Flag>
+inline bool AnyByte(const char* data, std::size_t size, Flag flag) {
+  using namespace byte_runs;
+  __m128i bytes;
+  if (size >= 16) {
+    for (std::size_t at = 0; at + 16 < size; at += 16) {
+      if (_mm_movemask_epi8(flag(Load16(data + at))) != 0) return true;
+    }
+    bytes = Load16(data + size - 16);
+  } else if (size >= 8) {
+    bytes = _mm_unpacklo_epi64(Load8(data), Load8(data + size - 8));
+  } else if (size >= 4) {
+    bytes = _mm_set_epi32(Load4(data), Load4(data + size - 4), Load4(data), Load4(data + size - 4));
+  } else if (size > 0) {
+    // The first, the middle and the last byte: each of 1 to 3 bytes.
+    const auto first = static_cast<unsigned char>(data[0]);
+    const auto middle = static_cast<unsigned char>(data[size / 2]);
+    const auto last = static_cast<unsigned char>(data[size - 1]);
+    bytes = _mm_set1_epi32(static_cast<int>(first | middle << 8 | last << 16 | first << 24));
+  } else {
+    return false;
+  }
+  return _mm_movemask_epi8(flag(bytes)) != 0;
+}
+
+// Copies [data, data + size) to `to`, which does not overlap it; returns
+// the end of the copy.
+inline char* CopyRun(const char* data, std::size_t size, char* to) {
+  using namespace byte_runs;
+  if (size >= 16) {
+    for (std::size_t at = 0; at + 16 < size; at += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), Load16(data + at));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16), Load16(data + size - 16));
+  } else if (size >= 8) {
+    const __m128i head = Load8(data), tail = Load8(data + size - 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + size - 8), tail);
+  } else if (size >= 4) {
+    const int head = Load4(data), tail = Load4(data + size - 4);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + size - 4, &tail, sizeof tail);
+  } else if (size > 0) {
+    const char first = data[0], middle = data[size / 2], last = data[size - 1];
+    to[0] = first;
+    to[size / 2] = middle;
+    to[size - 1] = last;
+  }
+  return to + size;
+}
+
+// Writes `count` spaces from `to` on; returns their end.
+inline char* FillSpaces(char* to, std::size_t count) {
+  const __m128i spaces = _mm_set1_epi8(' ');
+  if (count >= 16) {
+    for (std::size_t at = 0; at + 16 < count; at += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), spaces);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), spaces);
+  } else if (count >= 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), spaces);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + count - 8), spaces);
+  } else if (count >= 4) {
+    constexpr std::uint32_t kFour = 0x20202020;
+    std::memcpy(to, &kFour, sizeof kFour);
+    std::memcpy(to + count - 4, &kFour, sizeof kFour);
+  } else if (count > 0) {
+    // The first, the middle and the last: each of 1 to 3 (a loop here
+    // would become a call of memset).
+    to[0] = ' ';
+    to[count / 2] = ' ';
+    to[count - 1] = ' ';
+  }
+  return to + count;
+}
+
+}  // namespace host

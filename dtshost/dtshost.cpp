@@ -139,10 +139,9 @@ int ForEachText(const host::ToolOptions& options, host::LineReader::BeforeWait b
   int status = host::kExitOk;
   // `where` names the text in a message: "line" or "DateTimeString argument", and its number.
   const auto offer = [&](const host::InputText& text, const char* where, std::size_t number) {
-    const std::string why = host::UnreadableBecause(text);
-    if (!why.empty()) {
+    if (!host::Readable(text)) {
       Complain(std::string(where) + ' ' + std::to_string(number) +
-               ": cannot read this DateTimeString: " + why);
+               ": cannot read this DateTimeString: " + host::UnreadableBecause(text));
       status = host::kExitBadInput;
       return;
     }

@@ -1,6 +1,8 @@
 // input_lines.cpp -- read lines of any length in blocks, and check them before a call.
 #include "input_lines.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +22,9 @@ namespace host {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+// Room after a block's bytes, so that FeedOrNul reads whole 16-byte
+// chunks up to the block's end.
+constexpr std::size_t kScanRoom = 16;
 constexpr std::size_t kKept = kLongestText + 1;
 
 // One read of at most `size` bytes: the number read, 0 at the end of the
@@ -73,6 +78,24 @@ bool ReadWouldBlock(int fd) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The first line feed or NUL in [start, end), or `end`: one pass over the
+// line, 16 bytes at a time, where a memchr for each would take two. It
+// reads whole chunks, past `end` too while they stay before `limit`, the
+// end of the buffer; bytes past `end` are not taken.
+const char* FeedOrNul(const char* start, const char* end, const char* limit) {
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const char* at = start;
+  for (; at < end && limit - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, nul)));
+    if (found != 0) return std::min(at + __builtin_ctz(static_cast<unsigned>(found)), end);
+  }
+  while (at < end && *at != '\n' && *at != '\0') ++at;
+  return std::min(at, end);
+}
+
 }  // namespace
 
 InputText WholeText(std::string_view text) {
@@ -80,15 +103,15 @@ InputText WholeText(std::string_view text) {
 }
 
 std::string UnreadableBecause(const InputText& text) {
+  if (Readable(text)) return {};
   if (text.holds_nul) return "it holds a NUL byte, which would end the DateTimeString early";
-  if (text.length <= kLongestText) return {};
   return "it is " + std::to_string(text.length) + " characters long; DTSToTimeString " +
          "delivers the time part whole only for a DateTimeString of at most " +
          std::to_string(kLongestText) + " characters";
 }
 
 LineReader::LineReader(int fd, BeforeWait before_wait, void* context)
-    : fd_(fd), before_wait_(before_wait), context_(context), buffer_(kBlockSize) {
+    : fd_(fd), before_wait_(before_wait), context_(context), buffer_(kBlockSize + kScanRoom) {
 #if defined(_WIN32)
   // Lines are split here, not by the C library: a byte 26 would end a
   // text-mode input early.
@@ -101,7 +124,7 @@ LineReader::LineReader(int fd, BeforeWait before_wait, void* context)
 bool LineReader::Fill() {
   if (at_end_) return false;
   if (!never_waits_ && ReadWouldBlock(fd_)) before_wait_(context_);
-  const long got = ReadSome(fd_, buffer_.data(), buffer_.size(), &error_);
+  const long got = ReadSome(fd_, buffer_.data(), kBlockSize, &error_);
   if (got <= 0) {
     at_end_ = true;
     if (got == 0) error_ = 0;
@@ -117,7 +140,7 @@ bool LineReader::Fill() {
     while (end_ < kByteOrderMark.size() &&
            kByteOrderMark.starts_with(std::string_view(buffer_.data(), end_))) {
       if (!never_waits_ && ReadWouldBlock(fd_)) before_wait_(context_);
-      const long more = ReadSome(fd_, buffer_.data() + end_, buffer_.size() - end_, &error_);
+      const long more = ReadSome(fd_, buffer_.data() + end_, kBlockSize - end_, &error_);
       if (more <= 0) break;
       end_ += static_cast<std::size_t>(more);
     }
@@ -147,10 +170,14 @@ bool LineReader::Next(InputText* line) {
       break;
     }
     const char* start = buffer_.data() + begin_;
-    const std::size_t available = end_ - begin_;
-    const auto* feed = static_cast<const char*>(std::memchr(start, '\n', available));
-    const std::size_t size = feed == nullptr ? available : static_cast<std::size_t>(feed - start);
-    line->holds_nul = line->holds_nul || std::memchr(start, '\0', size) != nullptr;
+    const char* const end = buffer_.data() + end_;
+    const char* stop = FeedOrNul(start, end, buffer_.data() + buffer_.size());
+    if (stop != end && *stop == '\0') {
+      line->holds_nul = true;
+      stop = std::find(stop, end, '\n');
+    }
+    const char* feed = stop != end ? stop : nullptr;
+    const auto size = static_cast<std::size_t>(stop - start);
     line->length += size;
     if (size > 0) last = start[size - 1];
     if (feed == nullptr) {

@@ -25,6 +25,12 @@ struct InputText {
 
 InputText WholeText(std::string_view text);
 
+// Whether `text` can be passed to the library as a DateTimeString; when
+// not, UnreadableBecause says why.
+inline bool Readable(const InputText& text) {
+  return !text.holds_nul && text.length <= kLongestText;
+}
+
 // Why `text` cannot be passed to the library as a DateTimeString (it holds
 // a NUL byte, or it is longer than kLongestText), or the empty text when it
 // can be.

@@ -13,17 +13,26 @@ constexpr std::int32_t kFirstGregorianDay = 2299160;  // 1582-10-15
 constexpr std::int32_t kUnixEpochDay = 2440587;       // 1970-01-01
 constexpr int kDaysInFourJulianYears = 4 * 365 + 1;
 
-int MonthLength(int month, bool leap) {
-  static constexpr int kLengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap ? 29 : kLengths[month];
-}
-
 // Sets month and day from the 0-based day of the year.
 void SetMonthAndDay(int day_of_year, bool leap, CalendarDate* date) {
-  int month = 1;
-  while (day_of_year >= MonthLength(month, leap)) day_of_year -= MonthLength(month++, leap);
-  date->month = month;
-  date->day = day_of_year + 1;
+  // The days before each month in a common year; in a leap year, one more
+  // from March on.
+  static constexpr int kDaysBefore[13] = {0,   31,  59,  90,  120, 151, 181,
+                                          212, 243, 273, 304, 334, 365};
+  int day = day_of_year;  // [0, 364] once February 29 is set apart
+  if (leap && day >= 59) {
+    if (day == 59) {
+      date->month = 2;
+      date->day = 29;
+      return;
+    }
+    --day;
+  }
+  // A month has 28 to 31 days, so day / 32 is its month or the one before.
+  int month = day >> 5;  // [0, 11], from 0 for January
+  if (day >= kDaysBefore[month + 1]) ++month;
+  date->month = month + 1;
+  date->day = day - kDaysBefore[month] + 1;
 }
 
 // A run of Julian years from `first_year`, where the leap year stands at
@@ -89,8 +98,8 @@ char* WriteDayNumber(std::int32_t day_number, char* first) {
     return at + 2;
   };
   char* at = first;
-  if (date.year >= 0 && date.year < 1000) {
-    // Years from 0 to 999 are written with four digits, as in the text.
+  if (date.year >= 0 && date.year < 10000) {
+    // Four digits, so years from 0 to 999 too, as in the text.
     at = two_digits(date.year / 100, at);
     at = two_digits(date.year % 100, at);
   } else {

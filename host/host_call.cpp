@@ -1,6 +1,9 @@
 // host_call.cpp -- one host call, from laid-out records to the shown result.
 #include "host_call.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -62,7 +65,17 @@ double SlotNumber(const CallRecords& records) {
 }
 
 std::string_view SlotText(const CallRecords& records) {
-  return {records.buffer, strnlen(records.buffer, sizeof records.buffer)};
+  // The NUL, looked for 16 bytes at a time (the last 16 overlap the ones
+  // before): for a text of a few bytes, strnlen's set-up costs more.
+  constexpr std::size_t kSize = sizeof records.buffer;
+  static_assert(kSize >= 16);
+  for (std::size_t at = 0;; at += 16) {
+    const std::size_t from = std::min(at, kSize - 16);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records.buffer + from));
+    const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    if (nuls != 0) return {records.buffer, from + __builtin_ctz(static_cast<unsigned>(nuls))};
+    if (from == kSize - 16) return {records.buffer, kSize};
+  }
 }
 
 CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text) {

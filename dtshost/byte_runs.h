@@ -116,4 +116,14 @@ inline char* FillSpaces(char* to, std::size_t count) {
   return to + count;
 }
 
+// Writes `count` spaces from `to` on, 16 at a time, and so up to 15 more
+// after them: for a caller with room for those, which it writes over next.
+inline constexpr std::size_t kOverfill = 15;
+inline void OverfillSpaces(char* to, std::size_t count) {
+  const __m128i spaces = _mm_set1_epi8(' ');
+  for (std::size_t at = 0; at < count; at += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), spaces);
+  }
+}
+
 }  // namespace host

@@ -16,9 +16,8 @@ bool IsControl(unsigned char byte) {
 }
 
 // The characters of valid UTF-8 text, each sequence of 2 to 4 bytes one
-// character; 0 when `text` is not valid UTF-8. Out of line: the common cell
-// is ASCII, and its measure stays short.
-[[gnu::noinline]] std::size_t Utf8Characters(std::string_view text) {
+// character; 0 when `text` is not valid UTF-8.
+std::size_t Utf8Characters(std::string_view text) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++characters) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -49,9 +48,9 @@ __m128i MayNeedCare(__m128i bytes) {
                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(127)));
 }
 
-CellShape Measure(std::string_view cell) {
-  // The common cell, printable ASCII, is tested 16 bytes at a time.
-  if (!AnyByte(cell.data(), cell.size(), MayNeedCare)) return {0, cell.size()};
+// The shape of a cell that is not printable ASCII. Out of line: the
+// common cell is, and its measure stays short.
+[[gnu::noinline]] CellShape MeasureWithCare(std::string_view cell) {
   std::size_t controls = 0;
   unsigned bytes = 0;  // every byte or-ed together: a high bit says UTF-8 may be there
   for (const char c : cell) {
@@ -62,6 +61,12 @@ CellShape Measure(std::string_view cell) {
   // Valid UTF-8 takes a column a character; any other text a column a byte.
   const std::size_t characters = (bytes & 0x80) != 0 ? Utf8Characters(cell) : 0;
   return {controls, (characters != 0 ? characters : cell.size()) + 3 * controls};
+}
+
+CellShape Measure(std::string_view cell) {
+  // The common cell, printable ASCII, is tested 16 bytes at a time.
+  if (!AnyByte(cell.data(), cell.size(), MayNeedCare)) return {0, cell.size()};
+  return MeasureWithCare(cell);
 }
 
 // The width of a cell once each control character is shown as \xNN.
@@ -128,22 +133,25 @@ TableWriter::TableWriter(std::vector<TableColumn> columns, TableFormat format, O
   for (const TableColumn& column : columns_) {
     titles_.emplace_back(column.title);
     shapes_.push_back({column.title.size(), column.align_right});
+    title_shapes_.push_back(shapes_.back());
   }
   row_.resize(columns_.size());
+  no_plain_ = std::make_unique<bool[]>(columns_.size());
   if (format_ == TableFormat::Csv) {
-    WriteCsv(titles_.data(), nullptr);
+    WriteCsv(titles_.data(), no_plain_.get());
   } else {
     held_.resize(columns_.size() * kWidthRows);
   }
 }
 
 void TableWriter::AddRow(const std::string_view* cells, const bool* plain) {
+  if (plain == nullptr) plain = no_plain_.get();
   if (format_ == TableFormat::Csv) {
     WriteCsv(cells, plain);
     return;
   }
   if (widths_chosen_) {
-    WriteAligned(cells, plain, false);
+    WriteAligned(cells, plain, shapes_.data());
     return;
   }
   for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -179,54 +187,59 @@ void TableWriter::WriteHeld() {
     }
   }
   widths_chosen_ = true;
-  WriteAligned(titles_.data(), nullptr, true);
+  title_shapes_ = shapes_;  // no allocation: it has the room from the start
+  for (ColumnShape& shape : title_shapes_) shape.align_right = false;
+  WriteAligned(titles_.data(), no_plain_.get(), title_shapes_.data());
   for (std::size_t row = 0; row < held_rows_; ++row) {
     for (std::size_t i = 0; i < count; ++i) row_[i] = held_[row * count + i];
-    WriteAligned(row_.data(), nullptr, false);
+    WriteAligned(row_.data(), no_plain_.get(), shapes_.data());
   }
   held_rows_ = 0;
 }
 
-void TableWriter::WriteAligned(const std::string_view* cells, const bool* plain, bool titles) {
-  const ColumnShape* const shapes = shapes_.data();
-  const std::size_t count = shapes_.size();
+void TableWriter::WriteAligned(const std::string_view* cells, const bool* plain,
+                               const ColumnShape* shapes) {
+  const std::string_view* const end = cells + shapes_.size();
   // The whole row goes into the stream's buffer at once: room for every
-  // cell escaped and padded, its separator, and the line end.
-  std::size_t room = OutputStream::kLineEnd.size();
-  for (std::size_t i = 0; i < count; ++i)
+  // cell escaped and padded, its separator, the line end, and the spaces
+  // that OverfillSpaces writes past its own.
+  std::size_t room = OutputStream::kLineEnd.size() + kOverfill;
+  for (std::size_t i = 0; i < shapes_.size(); ++i) {
     room += 2 + std::max(shapes[i].width, 4 * cells[i].size());
+  }
   char* const start = out_->Reserve(room);
   char* at = start;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view cell = cells[i];
-    const auto [controls, width] =
-        plain != nullptr && plain[i] ? CellShape{0, cell.size()} : Measure(cell);
-    const std::size_t column_width = shapes[i].width;
-    const std::size_t padding = column_width > width ? column_width - width : 0;
-    const bool right = shapes[i].align_right && !titles;
-    if (i > 0) at = FillSpaces(at, 2);
-    if (right) at = FillSpaces(at, padding);
-    at = controls == 0 ? CopyRun(cell.data(), cell.size(), at) : WriteEscaped(cell, at);
-    if (!right && i + 1 < count) at = FillSpaces(at, padding);
+  // The spaces due before the next cell: the padding of a left-aligned
+  // cell, the separator, and the padding of a right-aligned one. Those
+  // after the last cell are left out.
+  std::size_t spaces = 0;
+  for (const std::string_view* cell = cells; cell != end; ++cell, ++plain, ++shapes) {
+    const auto [controls, width] = *plain ? CellShape{0, cell->size()} : Measure(*cell);
+    const std::size_t padding = shapes->width > width ? shapes->width - width : 0;
+    if (shapes->align_right) spaces += padding;
+    OverfillSpaces(at, spaces);
+    at += spaces;
+    at = controls == 0 ? CopyRun(cell->data(), cell->size(), at) : WriteEscaped(*cell, at);
+    spaces = shapes->align_right ? 2 : 2 + padding;
   }
   at = CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
   out_->Commit(static_cast<std::size_t>(at - start));
 }
 
 void TableWriter::WriteCsv(const std::string_view* cells, const bool* plain) {
-  const std::size_t count = shapes_.size();
+  const std::string_view* const end = cells + shapes_.size();
   // The whole record goes into the stream's buffer at once: room for every
   // cell quoted, the commas and the line end.
-  std::size_t room = count + OutputStream::kLineEnd.size();
-  for (std::size_t i = 0; i < count; ++i) room += 2 * cells[i].size() + 2;
+  std::size_t room = OutputStream::kLineEnd.size();
+  for (const std::string_view* cell = cells; cell != end; ++cell) room += 2 * cell->size() + 3;
   char* const start = out_->Reserve(room);
   char* at = start;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) *at++ = ',';
-    const std::string_view cell = cells[i];
-    at = plain != nullptr && plain[i] ? CopyRun(cell.data(), cell.size(), at)
-                                      : WriteCsvCell(cell, at);
+  for (const std::string_view* cell = cells; cell != end; ++cell, ++plain) {
+    at = *plain ? CopyRun(cell->data(), cell->size(), at) : WriteCsvCell(*cell, at);
+    *at++ = ',';
   }
+  // The line end in place of the last comma.
+  if (cells != end) --at;
   at = CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
   out_->Commit(static_cast<std::size_t>(at - start));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +55,6 @@ class TableWriter {
   void Finish();
 
  private:
-  void ChooseWidths();
-  void WriteHeld();
-  void WriteAligned(const std::string_view* cells, const bool* plain, bool titles);
-  void WriteCsv(const std::string_view* cells, const bool* plain);
-
   // What a row's writer reads of a column, kept together: the row is
   // written through a char*, which may alias anything, so it reloads them.
   struct ColumnShape {
@@ -66,11 +62,18 @@ class TableWriter {
     bool align_right;
   };
 
+  void ChooseWidths();
+  void WriteHeld();
+  void WriteAligned(const std::string_view* cells, const bool* plain, const ColumnShape* shapes);
+  void WriteCsv(const std::string_view* cells, const bool* plain);
+
   std::vector<TableColumn> columns_;
   TableFormat format_;
   OutputStream* out_;
   bool widths_chosen_ = false;
   std::vector<ColumnShape> shapes_;
+  std::vector<ColumnShape> title_shapes_;  // the same widths, every title aligned left
+  std::unique_ptr<bool[]> no_plain_;       // a row of cells none of which is plain
   std::vector<std::string_view> titles_;
   std::vector<std::string_view> row_;  // a held row's cells, as they are written
   std::vector<std::string> held_;      // the first rows' cells, row after row

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "decimal_digits.h"
+
 namespace host {
 
 namespace {
@@ -53,17 +55,18 @@ void JulianDate(int first_year, int leap_index, std::int32_t offset, CalendarDat
 }
 
 // Gregorian date of a count of days from 1970-01-01 (after Howard Hinnant's
-// civil_from_days).
+// civil_from_days), counted unsigned: every count here is at least 0, and
+// an unsigned division by a constant is the shorter one.
 void GregorianDate(std::int32_t days, CalendarDate* date) {
-  const std::int32_t z = days + 719468;              // days from 0000-03-01
-  const std::int32_t era = z / 146097;               // z >= 0 here
-  const std::int32_t day_of_era = z - era * 146097;  // [0, 146096]
-  const std::int32_t year_of_era =
+  const auto z = static_cast<std::uint32_t>(days + 719468);  // days from 0000-03-01
+  const std::uint32_t era = z / 146097;
+  const std::uint32_t day_of_era = z - era * 146097;  // [0, 146096]
+  const std::uint32_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) /
       365;  // [0, 399]
-  const std::int32_t day_of_year =
+  const std::uint32_t day_of_year =
       day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);  // [0, 365]
-  const std::int32_t shifted_month = (5 * day_of_year + 2) / 153;  // [0, 11], March first
+  const std::uint32_t shifted_month = (5 * day_of_year + 2) / 153;  // [0, 11], March first
   date->day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
   date->month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
   date->year = static_cast<int>(year_of_era + era * 400 + (date->month <= 2));
@@ -92,23 +95,18 @@ char* WriteDayNumber(std::int32_t day_number, char* first) {
     constexpr char kInvalid[] = "invalid";
     return std::copy(kInvalid, kInvalid + sizeof kInvalid - 1, first);
   }
-  const auto two_digits = [](int value, char* at) {
-    at[0] = static_cast<char>('0' + value / 10);
-    at[1] = static_cast<char>('0' + value % 10);
-    return at + 2;
-  };
   char* at = first;
   if (date.year >= 0 && date.year < 10000) {
     // Four digits, so years from 0 to 999 too, as in the text.
-    at = two_digits(date.year / 100, at);
-    at = two_digits(date.year % 100, at);
+    at = WriteTwoDigits(static_cast<unsigned>(date.year) / 100, at);
+    at = WriteTwoDigits(static_cast<unsigned>(date.year) % 100, at);
   } else {
     at = std::to_chars(at, first + kShownDateSize, date.year).ptr;
   }
   *at++ = '-';
-  at = two_digits(date.month, at);
+  at = WriteTwoDigits(static_cast<unsigned>(date.month), at);
   *at++ = '-';
-  at = two_digits(date.day, at);
+  at = WriteTwoDigits(static_cast<unsigned>(date.day), at);
   if (!date.gregorian) {
     constexpr char kJulian[] = " Julian";
     at = std::copy(kJulian, kJulian + sizeof kJulian - 1, at);

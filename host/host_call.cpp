@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "decimal_digits.h"
+
 namespace host {
 
 bool ResultKindOf(const std::string& signature, ResultKind* kind) {
@@ -98,7 +100,7 @@ CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text) {
 }
 
 char* WriteDate(std::int32_t date, char* first) {
-  return std::to_chars(first, first + kShownNumberSize, date).ptr;
+  return WriteWhole(date, first);
 }
 
 // The shortest text that reads back as the same double: a whole number
@@ -108,7 +110,7 @@ char* WriteNumber(double number, char* first) {
   if (number >= -kLimit && number <= kLimit) {
     const auto whole = static_cast<std::int32_t>(number);
     if (whole == number && (whole != 0 || !std::signbit(number))) {
-      return std::to_chars(first, first + kShownNumberSize, whole).ptr;
+      return WriteWhole(whole, first);
     }
   }
   return std::to_chars(first, first + kShownNumberSize, number).ptr;

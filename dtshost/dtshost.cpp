@@ -128,6 +128,14 @@ void ListCatalogue(const std::vector<CatalogueFunction>& functions, const Loaded
   table.Finish();
 }
 
+// Says why a text cannot be read; out of line, so that the common text
+// costs none of the words.
+[[gnu::noinline]] void ReportUnreadable(const host::InputText& text, const char* where,
+                                        std::size_t number) {
+  Complain(std::string(where) + ' ' + std::to_string(number) +
+           ": cannot read this DateTimeString: " + host::UnreadableBecause(text));
+}
+
 // Hands each DateTimeString to take(text): those of the arguments, in the
 // system's code page, then, when asked or when there are none, the lines of
 // standard input, with before_wait(context) before a read that would wait.
@@ -140,8 +148,7 @@ int ForEachText(const host::ToolOptions& options, host::LineReader::BeforeWait b
   // `where` names the text in a message: "line" or "DateTimeString argument", and its number.
   const auto offer = [&](const host::InputText& text, const char* where, std::size_t number) {
     if (!host::Readable(text)) {
-      Complain(std::string(where) + ' ' + std::to_string(number) +
-               ": cannot read this DateTimeString: " + host::UnreadableBecause(text));
+      ReportUnreadable(text, where, number);
       status = host::kExitBadInput;
       return;
     }

@@ -144,16 +144,7 @@ TableWriter::TableWriter(std::vector<TableColumn> columns, TableFormat format, O
   }
 }
 
-void TableWriter::AddRow(const std::string_view* cells, const bool* plain) {
-  if (plain == nullptr) plain = no_plain_.get();
-  if (format_ == TableFormat::Csv) {
-    WriteCsv(cells, plain);
-    return;
-  }
-  if (widths_chosen_) {
-    WriteAligned(cells, plain, shapes_.data());
-    return;
-  }
+void TableWriter::Hold(const std::string_view* cells) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     held_[held_rows_ * columns_.size() + i].assign(cells[i]);
   }

@@ -46,7 +46,16 @@ class TableWriter {
   // true is printable ASCII without a comma or a quote, and without a space
   // at either end (as the tool's own numbers and dates are): it is written
   // as it is, unexamined.
-  void AddRow(const std::string_view* cells, const bool* plain = nullptr);
+  void AddRow(const std::string_view* cells, const bool* plain = nullptr) {
+    if (plain == nullptr) plain = no_plain_.get();
+    if (format_ == TableFormat::Csv) {
+      WriteCsv(cells, plain);
+    } else if (widths_chosen_) {
+      WriteAligned(cells, plain, shapes_.data());
+    } else {
+      Hold(cells);
+    }
+  }
   // Writes every row held so far, choosing the widths from them if they are
   // not yet chosen and some rows are held, and flushes the stream: for when
   // the input pauses.
@@ -62,6 +71,7 @@ class TableWriter {
     bool align_right;
   };
 
+  void Hold(const std::string_view* cells);
   void ChooseWidths();
   void WriteHeld();
   void WriteAligned(const std::string_view* cells, const bool* plain, const ColumnShape* shapes);

@@ -54,18 +54,6 @@ std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind ki
   return entry(AsCallBlock(records.block));
 }
 
-std::int32_t SlotDate(const CallRecords& records) {
-  std::int32_t date;
-  std::memcpy(&date, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof date);
-  return date;
-}
-
-double SlotNumber(const CallRecords& records) {
-  double number;
-  std::memcpy(&number, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
-  return number;
-}
-
 std::string_view SlotText(const CallRecords& records) {
   // The NUL, looked for 16 bytes at a time (the last 16 overlap the ones
   // before): for a text of a few bytes, strnlen's set-up costs more.

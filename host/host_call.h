@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,17 @@ struct CallResult {
 // result is in the records, for the readers below.
 std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind kind,
                     const char* text);
-std::int32_t SlotDate(const CallRecords& records);
-double SlotNumber(const CallRecords& records);
+// The slot's readers are inline: the tool reads a slot on every row.
+inline std::int32_t SlotDate(const CallRecords& records) {
+  std::int32_t date;
+  std::memcpy(&date, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof date);
+  return date;
+}
+inline double SlotNumber(const CallRecords& records) {
+  double number;
+  std::memcpy(&number, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
+  return number;
+}
 std::string_view SlotText(const CallRecords& records);
 
 // Calls `entry` on `text` the way the host does, and reads the slot by `kind`.

@@ -5,7 +5,9 @@
 // column of them on standard input, against all three functions or one.
 // Rows are written as they are evaluated, so that any number of lines is
 // checked in the same memory.
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -136,7 +138,7 @@ void ListCatalogue(const std::vector<CatalogueFunction>& functions, const Loaded
            ": cannot read this DateTimeString: " + host::UnreadableBecause(text));
 }
 
-// Hands each DateTimeString to take(text): those of the arguments, in the
+// Hands each DateTimeString to take(text, where, number): those of the arguments, in the
 // system's code page, then, when asked or when there are none, the lines of
 // standard input, with before_wait(context) before a read that would wait.
 // A text that cannot be passed to the library is reported and left out.
@@ -152,7 +154,7 @@ int ForEachText(const host::ToolOptions& options, host::LineReader::BeforeWait b
       status = host::kExitBadInput;
       return;
     }
-    take(text.kept);
+    take(text.kept, where, number);
   };
   for (std::size_t i = 0; i < options.texts.size(); ++i) {
     const std::string text = host::SystemCodePageText(options.texts[i]);
@@ -175,18 +177,50 @@ int ForEachText(const host::ToolOptions& options, host::LineReader::BeforeWait b
   return status;
 }
 
+// Where evaluation stands, for a fault in the library that ends the tool:
+// the table whose finished rows are written before the message, and the
+// text being evaluated.
+struct EvaluationPlace {
+  host::TableWriter* table;
+  const char* where = nullptr;  // "line" or "DateTimeString argument"
+  std::size_t number = 0;
+  char words[64] = {};  // "line 5001", put together after the fault
+};
+
+// The fault's epilogue (host::OnFaultThatEnds): every row finished goes out
+// whole, then the words name the text. Only what is safe in a fault
+// handler: no allocation, no C library stream.
+const char* FinishAfterFault(void* context) {
+  auto* place = static_cast<EvaluationPlace*>(context);
+  place->table->FinishAfterFault();
+  if (place->where == nullptr) return nullptr;
+  const std::string_view where = place->where;
+  char* const end = place->words + sizeof place->words;
+  char* at = std::copy(where.begin(), where.begin() + std::min<std::size_t>(where.size(), 40),
+                       place->words);
+  *at++ = ' ';
+  *std::to_chars(at, end - 1, place->number).ptr = '\0';
+  return place->words;
+}
+
 // Evaluates every text and writes a row for each. A text left out, or input
-// unreadable, gives its status before a function's failed call does.
+// unreadable, gives its status before a function's failed call does. A
+// fault in the library ends the tool with every row before it written.
 int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
                 host::TableWriter* table) {
   bool call_failed = false;
+  EvaluationPlace place{table};
+  host::OnFaultThatEnds(FinishAfterFault, &place);
   // Before the reader waits for input, the rows so far go out.
   const int status = ForEachText(
       options, [](void* writer) { static_cast<host::TableWriter*>(writer)->Flush(); }, table,
-      [&](std::string_view text) {
+      [&](std::string_view text, const char* where, std::size_t number) {
+        place.where = where;
+        place.number = number;
         if (!evaluator->Evaluate(text)) call_failed = true;
         table->AddRow(evaluator->cells(), evaluator->plain());
       });
+  host::OnFaultThatEnds(nullptr, nullptr);
   table->Finish();
   return status == host::kExitOk && call_failed ? host::kExitCallFailed : status;
 }
@@ -198,7 +232,7 @@ int ExplainAll(const host::ToolOptions& options, const std::vector<CatalogueFunc
   std::size_t explained = 0;
   const int status = ForEachText(
       options, [](void* stream) { static_cast<host::OutputStream*>(stream)->Flush(); }, out,
-      [&](std::string_view text) {
+      [&](std::string_view text, const char*, std::size_t) {
         if (explained++ > 0) out->WriteLines("\n");
         if (!host::ExplainOne(std::string(text), functions, out)) differs = true;
       });
@@ -227,7 +261,7 @@ int CompareAll(const host::ToolOptions& options, const LoadedLibrary& library,
   if (!options.texts.empty() || options.read_input) {
     status = ForEachText(
         options, [](void* stream) { static_cast<host::OutputStream*>(stream)->Flush(); }, out,
-        [&](std::string_view text) {
+        [&](std::string_view text, const char*, std::size_t) {
           host::CompareOnText(std::string(text).c_str(), &comparison, out);
         });
   }

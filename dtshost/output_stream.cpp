@@ -40,24 +40,26 @@ long WriteSome(int fd, const char* data, std::size_t size, unsigned long* error)
 
 #if defined(_WIN32)
 // A console takes UTF-16 through WriteConsoleW: the UTF-8 text up to its
-// last whole character goes, the rest waits for the next write. Returns
-// the bytes taken, or -1 with `error` set.
+// last whole character, at most kConsoleStep bytes of it, goes; the rest
+// waits for the next write. Returns the bytes taken, or -1 with `error`
+// set. Nothing is allocated, for a write after a fault.
 long WriteToConsole(HANDLE console, const char* data, std::size_t size, unsigned long* error) {
-  std::size_t whole = size;
+  constexpr std::size_t kConsoleStep = 4096;
+  std::size_t whole = std::min(size, kConsoleStep);
   // Back over an unfinished UTF-8 sequence at the end (at most 3 bytes).
-  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-    const auto byte = static_cast<unsigned char>(data[size - back]);
+  for (std::size_t back = 1; back <= 3 && back <= whole; ++back) {
+    const auto byte = static_cast<unsigned char>(data[whole - back]);
     if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
     const std::size_t needs = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    if (needs > back) whole = size - back;
+    if (needs > back) whole -= back;
     break;
   }
-  if (whole == 0) whole = size;  // not UTF-8: let the system replace it
-  std::vector<wchar_t> wide(whole);
-  const int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(whole), wide.data(),
-                                        static_cast<int>(wide.size()));
+  if (whole == 0) whole = std::min(size, kConsoleStep);  // not UTF-8: let the system replace it
+  wchar_t wide[kConsoleStep];
+  const int count =
+      MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(whole), wide, kConsoleStep);
   DWORD written = 0;
-  if (!WriteConsoleW(console, wide.data(), static_cast<DWORD>(count), &written, nullptr)) {
+  if (!WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr)) {
     *error = GetLastError();
     return -1;
   }
@@ -113,7 +115,7 @@ void OutputStream::Flush() {
 #endif
     if (written <= 0) {
       used_ = 0;
-      on_failure_(written < 0 ? error : 0);
+      if (!quiet_) on_failure_(written < 0 ? error : 0);
       return;
     }
     done += static_cast<std::size_t>(written);

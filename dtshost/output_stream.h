@@ -54,6 +54,12 @@ class OutputStream {
   // Hands everything written so far to the system.
   void Flush();
 
+  // For a fault in the library, which ends the tool: from now on a write
+  // that fails is not reported (what is left is dropped), so that the
+  // stream makes only the calls that are safe in a fault handler: write
+  // on Linux, WriteFile or WriteConsoleW on Windows, nothing allocated.
+  void QuietAfterFault() { quiet_ = true; }
+
 #if defined(_WIN32)
   static constexpr std::string_view kLineEnd = "\r\n";
 #else
@@ -67,6 +73,7 @@ class OutputStream {
   FailureHandler on_failure_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  bool quiet_ = false;
 #if defined(_WIN32)
   bool console_ = false;  // a Windows console, written in UTF-16
 #endif

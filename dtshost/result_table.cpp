@@ -162,6 +162,12 @@ void TableWriter::Finish() {
   out_->Flush();
 }
 
+void TableWriter::FinishAfterFault() {
+  out_->QuietAfterFault();
+  if (format_ == TableFormat::Aligned && !widths_chosen_) WriteHeld();
+  out_->Flush();
+}
+
 void TableWriter::ChooseWidths() {
   WriteHeld();
   held_.clear();
@@ -169,7 +175,7 @@ void TableWriter::ChooseWidths() {
 }
 
 // Measures the rows held, writes the titles and the rows, and holds no more
-// rows.
+// rows. Nothing is allocated or freed here, for FinishAfterFault().
 void TableWriter::WriteHeld() {
   const std::size_t count = columns_.size();
   for (std::size_t row = 0; row < held_rows_; ++row) {

@@ -62,6 +62,10 @@ class TableWriter {
   void Flush();
   // Writes what is held, the title row at least, and flushes the stream.
   void Finish();
+  // Finish() for a fault in the library, which ends the tool: the rows
+  // held are written with the widths of the rows so far, and nothing is
+  // allocated or reported, so that a fault handler may call it.
+  void FinishAfterFault();
 
  private:
   // What a row's writer reads of a column, kept together: the row is

@@ -27,6 +27,8 @@ void* resume_point[5];  // for __builtin_setjmp
 sigjmp_buf resume_point;
 #endif
 volatile bool guarded = false;
+FaultEpilogue volatile fault_epilogue = nullptr;
+void* volatile fault_epilogue_context = nullptr;
 const char* volatile guarded_fault = nullptr;  // what ended a guarded run
 
 // Appends `text` to `message` at `used`, within `size`; async-signal-safe.
@@ -35,9 +37,22 @@ std::size_t Append(char* message, std::size_t used, std::size_t size, const char
   return used;
 }
 
-// "dtshost: the library faulted (WHAT) in EXPORT\n", built without the C library.
-std::size_t FaultMessage(char* message, std::size_t size, const char* what) {
-  std::size_t used = Append(message, 0, size, "dtshost: the library faulted (");
+// The epilogue's words, once: a fault in the epilogue itself finds none.
+const char* RunEpilogue() {
+  const FaultEpilogue epilogue = fault_epilogue;
+  fault_epilogue = nullptr;
+  return epilogue == nullptr ? nullptr : epilogue(fault_epilogue_context);
+}
+
+// "dtshost: PLACE: the library faulted (WHAT) in EXPORT\n", built without
+// the C library; without "PLACE: " when `place` is nullptr.
+std::size_t FaultMessage(char* message, std::size_t size, const char* place, const char* what) {
+  std::size_t used = Append(message, 0, size, "dtshost: ");
+  if (place != nullptr) {
+    used = Append(message, used, size, place);
+    used = Append(message, used, size, ": ");
+  }
+  used = Append(message, used, size, "the library faulted (");
   used = Append(message, used, size, what);
   used = Append(message, used, size, ") in ");
   used = Append(message, used, size, running_export);
@@ -85,8 +100,9 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
     exception->ContextRecord->Eip = reinterpret_cast<DWORD>(&ResumeGuarded);
     return EXCEPTION_CONTINUE_EXECUTION;
   }
+  const char* place = code == EXCEPTION_STACK_OVERFLOW ? nullptr : RunEpilogue();
   char message[256];
-  const std::size_t length = FaultMessage(message, sizeof message, what);
+  const std::size_t length = FaultMessage(message, sizeof message, place, what);
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(length), &written, nullptr);
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(fault_status));
@@ -113,8 +129,9 @@ void OnSignal(int signal, siginfo_t*, void*) {
     guarded_fault = what;
     siglongjmp(resume_point, 1);
   }
+  const char* place = RunEpilogue();
   char message[256];
-  const std::size_t length = FaultMessage(message, sizeof message, what);
+  const std::size_t length = FaultMessage(message, sizeof message, place, what);
   if (write(2, message, length) < 0) {
     // Nothing more can be said.
   }
@@ -137,6 +154,12 @@ void InstallFaultReporter(int exit_status) {
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
 #endif
+}
+
+void OnFaultThatEnds(FaultEpilogue before_message, void* context) {
+  fault_epilogue = nullptr;
+  fault_epilogue_context = context;
+  fault_epilogue = before_message;
 }
 
 bool RunGuarded(void (*body)(void* context), void* context, const char** what, const char** where) {

@@ -7,7 +7,8 @@
 // the caller, so that --check can count it as a failed check and go on. The
 // handlers are a vectored exception handler on Windows and a signal handler
 // elsewhere; both make only async-signal-safe calls. A fault while no
-// export is named is left to the system.
+// export is named is left to the system. OnFaultThatEnds lets the tool
+// write out what it has finished before such a fault ends it.
 #pragma once
 
 namespace host {
@@ -23,6 +24,15 @@ extern const char* volatile running_export;
 inline void RunningExport(const char* name) {
   running_export = name;
 }
+
+// What a fault that ends the tool leaves behind: before the message, the
+// handler calls before_message(context), which may write out what the tool
+// has finished, with write(2) or WriteFile alone and nothing allocated, and
+// which gives the words that place the fault ("line 5001"), put before the
+// rest of the message, or nullptr. The handler calls it once, and not for a
+// stack overflow, which leaves it no stack to run on. nullptr for none.
+using FaultEpilogue = const char* (*)(void* context);
+void OnFaultThatEnds(FaultEpilogue before_message, void* context);
 
 // Runs body(context); false when a fault ended it early, and then the
 // fault's name and the export that ran are in `what` and `where`. Either

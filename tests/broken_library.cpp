@@ -15,6 +15,9 @@
 //                            report of each
 //   BROKEN_LEAP_SLIP         DTSToD takes 2100 for a leap year: right on the
 //                            worked rows, wrong on 2100-02-29
+//   BROKEN_FAULTS_ON_TEXT    for a text that opens with '#', DTSToS, the
+//                            last function of a row, faults: for the rows
+//                            that the tool writes before the fault
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +44,10 @@ namespace records = dtsconv::records;
 int Seconds(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+#if defined(BROKEN_FAULTS_ON_TEXT)
+  // A read through an address that nothing is mapped at.
+  if (text[0] == '#') text = *reinterpret_cast<const char* const volatile*>(0x10);
+#endif
   records::StoreNumber(block, dtsconv::ScannedTimeToHundredths(text));
   return DTSCONV_NO_ERROR;
 }

@@ -471,10 +471,12 @@ case_failed_call_has_a_status_of_its_own() {
   check 7 "" --dll "$(broken bad_calls)" -f DTSToTS "!" "2000/01/01 12:34:56.78"
 }
 
-# A fault in a function's call names its entry point. The handler may make
-# only async-signal-safe calls, so rows still in the tool's buffer are lost.
+# A fault in a function's call names its entry point and the text it was
+# given, after the rows before it.
 case_fault_in_a_call_names_the_entry_point() {
-  expected_error="^dtshost: the library faulted \(access violation\) in DTSToD $"
+  expected='DateTimeString          DTSToDate  calendar date
+2000/01/01 12:34:56.78    2451544  2000-01-01'
+  expected_error="^dtshost: DateTimeString argument 2: the library faulted \(access violation\) in DTSToD $"
   check 9 "" --dll "$(broken bad_calls)" -f DTSToDate "2000/01/01 12:34:56.78" "!"
 }
 
@@ -737,6 +739,37 @@ case_reference_check_names_the_first_text_and_both_results() {
        grep -qxF 'FAIL  reference: DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1'; then
     fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
   fi
+}
+
+# A fault in the library on a chosen line ends the tool with status 9 and
+# one message that names the line and the export, after every row before
+# it, whole: in the table the rows held for the widths (a fault on line 501)
+# with the widths of those rows, or the rows after the widths were chosen
+# (on line 5001); in CSV whole records. They are the rows that the real
+# library gives for the lines before the fault; the faulting function is
+# the last of its row, whose other cells are not written.
+case_fault_keeps_every_row_before_it() {
+  local line format status
+  local -a flag
+  awk 'BEGIN { for (i = 0; i < 10001; ++i)
+    printf "%04d/%02d/%02d %02d:%02d:%02d.%02d\n", 1000 + i * 7 % 2000, 1 + i % 12, 1 + i % 31,
+           i % 24, i % 60, i * 7 % 60, i % 100 }' >"$work/lines"
+  for line in 501 5001; do
+    sed "${line}s/^/#/" "$work/lines" >"$work/faulty"
+    head -n $((line - 1)) "$work/lines" >"$work/before"
+    for format in table csv; do
+      flag=()
+      [ "$format" = csv ] && flag=(--csv)
+      "${tool[@]}" "${flag[@]}" <"$work/before" 2>&1 | head -c 1000000 | tr -d '\r' >"$work/expected"
+      timeout 120 "${tool[@]}" "${flag[@]}" --dll "$(broken faults_on_text)" <"$work/faulty" \
+        2>"$work/err" | head -c 1000000 | tr -d '\r' >"$work/out"
+      status=${PIPESTATUS[0]}
+      if [ "$status" -ne 9 ] || ! cmp -s "$work/out" "$work/expected" ||
+         [ "$(tr -d '\r' <"$work/err")" != "dtshost: line $line: the library faulted (access violation) in DTSToS" ]; then
+        fail "$format, fault on line $line: status $status, $(wc -l <"$work/out") of $((line)) lines, $(cat "$work/err")"$'\n'"$(diff "$work/expected" "$work/out" | head -5)"
+      fi
+    done
+  done
 }
 
 if [ "$(type -t "case_$case_name")" != function ]; then

@@ -20,23 +20,24 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 
 // One write of at most `size` bytes: the number written, or -1 with the
 // system's error number in `error` (GetLastError on Windows, errno elsewhere).
-long WriteSome(int fd, const char* data, std::size_t size, unsigned long* error) {
 #if defined(_WIN32)
+long WriteSome(HANDLE handle, const char* data, std::size_t size, unsigned long* error) {
   // WriteFile, not the C library's _write, which has no words of its own
   // for a closed pipe; the system's error code keeps the system's reason.
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD written = 0;
   if (WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr)) {
     return static_cast<long>(written);
   }
   *error = GetLastError();
   return -1;
+}
 #else
+long WriteSome(int fd, const char* data, std::size_t size, unsigned long* error) {
   const long written = ::write(fd, data, size);
   if (written < 0) *error = static_cast<unsigned long>(errno);
   return written;
-#endif
 }
+#endif
 
 #if defined(_WIN32)
 // A console takes UTF-16 through WriteConsoleW: the UTF-8 text up to its
@@ -70,10 +71,13 @@ long WriteToConsole(HANDLE console, const char* data, std::size_t size, unsigned
 }  // namespace
 
 OutputStream::OutputStream(int fd, FailureHandler on_failure)
-    : fd_(fd), on_failure_(on_failure), buffer_(kBlockSize) {
+    : on_failure_(on_failure), buffer_(kBlockSize) {
 #if defined(_WIN32)
+  handle_ = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode = 0;
-  console_ = GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+  console_ = GetConsoleMode(handle_, &mode) != 0;
+#else
+  fd_ = fd;
 #endif
 }
 
@@ -106,9 +110,9 @@ void OutputStream::Flush() {
   while (done < used_) {
     unsigned long error = 0;
 #if defined(_WIN32)
-    const long written = console_ ? WriteToConsole(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)),
-                                                   buffer_.data() + done, used_ - done, &error)
-                                  : WriteSome(fd_, buffer_.data() + done, used_ - done, &error);
+    const long written = console_
+                             ? WriteToConsole(handle_, buffer_.data() + done, used_ - done, &error)
+                             : WriteSome(handle_, buffer_.data() + done, used_ - done, &error);
 #else
     const long written = WriteSome(fd_, buffer_.data() + done, used_ - done, &error);
     if (written < 0 && error == EINTR) continue;

@@ -69,13 +69,15 @@ class OutputStream {
  private:
   void MakeRoom(std::size_t size);
 
-  int fd_;
   FailureHandler on_failure_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   bool quiet_ = false;
 #if defined(_WIN32)
-  bool console_ = false;  // a Windows console, written in UTF-16
+  void* handle_ = nullptr;  // the descriptor's system handle, taken once, for a fault handler too
+  bool console_ = false;    // a Windows console, written in UTF-16
+#else
+  int fd_;
 #endif
 };
 

@@ -133,7 +133,7 @@ TableWriter::TableWriter(std::vector<TableColumn> columns, TableFormat format, O
   for (const TableColumn& column : columns_) {
     titles_.emplace_back(column.title);
     shapes_.push_back({column.title.size(), column.align_right});
-    title_shapes_.push_back(shapes_.back());
+    title_shapes_.push_back({column.title.size(), false});
   }
   row_.resize(columns_.size());
   no_plain_ = std::make_unique<bool[]>(columns_.size());
@@ -184,8 +184,7 @@ void TableWriter::WriteHeld() {
     }
   }
   widths_chosen_ = true;
-  title_shapes_ = shapes_;  // no allocation: it has the room from the start
-  for (ColumnShape& shape : title_shapes_) shape.align_right = false;
+  for (std::size_t i = 0; i < count; ++i) title_shapes_[i].width = shapes_[i].width;
   WriteAligned(titles_.data(), no_plain_.get(), title_shapes_.data());
   for (std::size_t row = 0; row < held_rows_; ++row) {
     for (std::size_t i = 0; i < count; ++i) row_[i] = held_[row * count + i];

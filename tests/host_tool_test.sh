@@ -760,13 +760,13 @@ case_fault_keeps_every_row_before_it() {
     for format in table csv; do
       flag=()
       [ "$format" = csv ] && flag=(--csv)
-      "${tool[@]}" "${flag[@]}" <"$work/before" 2>&1 | head -c 1000000 | tr -d '\r' >"$work/expected"
-      timeout 120 "${tool[@]}" "${flag[@]}" --dll "$(broken faults_on_text)" <"$work/faulty" \
-        2>"$work/err" | head -c 1000000 | tr -d '\r' >"$work/out"
+      "${tool[@]}" "${flag[@]}" <"$work/before" 2>&1 | tr -d '\r' >"$work/expected"
+      "${tool[@]}" "${flag[@]}" --dll "$(broken faults_on_text)" <"$work/faulty" 2>"$work/err" |
+        tr -d '\r' >"$work/out"
       status=${PIPESTATUS[0]}
       if [ "$status" -ne 9 ] || ! cmp -s "$work/out" "$work/expected" ||
          [ "$(tr -d '\r' <"$work/err")" != "dtshost: line $line: the library faulted (access violation) in DTSToS" ]; then
-        fail "$format, fault on line $line: status $status, $(wc -l <"$work/out") of $((line)) lines, $(cat "$work/err")"$'\n'"$(diff "$work/expected" "$work/out" | head -5)"
+        fail "$format, fault on line $line: status $status, $(wc -l <"$work/out") lines for $line, $(cat "$work/err")"$'\n'"$(diff "$work/expected" "$work/out" | head -5)"
       fi
     done
   done

@@ -18,6 +18,7 @@ cmake_path(GET PACKAGE FILENAME NAME)
 set(package
   ${NAME}/${BINDIR}/dtsconv.dll=${BUILT}/dtsconv.dll
   ${NAME}/${BINDIR}/dtshost.exe=${BUILT}/dtshost.exe
+  ${NAME}/${DOCDIR}/BUILDINFO.txt=${BUILT}/BUILDINFO.txt
   ${NAME}/${DOCDIR}/CHANGELOG.md=${SOURCE}/CHANGELOG.md
   ${NAME}/${DOCDIR}/LICENSE=${SOURCE}/LICENSE
   ${NAME}/${DOCDIR}/NOTICES.txt=${BUILT}/NOTICES.txt
@@ -96,6 +97,20 @@ list(LENGTH ok sums)
 list(LENGTH package expected)
 if(NOT status EQUAL 0 OR NOT sums EQUAL expected)
   string(APPEND problems "sha256sum -c SHA256SUMS exited with ${status}, ${sums} files OK of ${expected}:\n${checked}${errors}\n")
+endif()
+
+# BUILDINFO.txt names the version, as the ZIP's name does, and the commit
+# that git gives for the source.
+find_package(Git QUIET)
+execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD WORKING_DIRECTORY ${SOURCE}
+                OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT commit MATCHES "^[0-9a-f]+$")
+  set(commit "unknown: the source was not a git checkout")
+endif()
+string(REGEX REPLACE "^dtsconv-(.*)-win32(-clang)?$" "\\1" version ${NAME})
+file(READ ${folder}/${DOCDIR}/BUILDINFO.txt buildinfo)
+if(NOT buildinfo STREQUAL "dtsconv ${version}\ncommit ${commit}\n")
+  string(APPEND problems "BUILDINFO.txt reads\n${buildinfo}not dtsconv ${version} and commit ${commit}\n")
 endif()
 
 # Each relative link of the package's documents leads to a file of the

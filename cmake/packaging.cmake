@@ -8,7 +8,8 @@
 #                         dtsconv.def, and in cmake/dtsconv/ the CMake package
 #   INCLUDEDIR [include]  dtsconv.h and dtsconv_version.h
 #   DOCDIR [share/doc/dtsconv]  the package's README.md, host-guide.md,
-#                         dtshost.md, CHANGELOG.md, LICENSE and NOTICES.txt
+#                         dtshost.md, CHANGELOG.md, LICENSE, NOTICES.txt
+#                         and BUILDINFO.txt
 #
 # The ZIP is CPACK_PACKAGE_FILE_NAME.zip, and beside it the debug files in
 # CPACK_PACKAGE_FILE_NAME-debug.zip (release.cmake). The ZIP also holds
@@ -27,6 +28,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/release-readme.md DESTINATION ${CMAKE_I
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/dtshost.md
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# BUILDINFO.txt: the version and the commit of the source that the package
+# was built from, written only when they change.
+set(DTS_BUILDINFO ${PROJECT_BINARY_DIR}/BUILDINFO.txt)
+if(DTS_SOURCE_COMMIT STREQUAL "unknown")
+  set(DTS_SOURCE_LINE "unknown: the source was not a git checkout")
+else()
+  set(DTS_SOURCE_LINE ${DTS_SOURCE_COMMIT})
+endif()
+file(CONFIGURE OUTPUT ${DTS_BUILDINFO} CONTENT "dtsconv @DTS_VERSION_TEXT@\ncommit @DTS_SOURCE_LINE@\n" @ONLY)
+install(FILES ${DTS_BUILDINFO} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licences of the toolchain's libraries that the link puts into the
 # binaries (write_notices.cmake), from the build machine's Debian packages:
 # written at build time, so that they always name the libraries and the
@@ -62,8 +73,9 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/dtsconvConfig.cmake.in
 # The file names, from the target's generator expressions.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake INPUT ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake.genex)
 # 1.x serves a request for 1.0; 32-bit code serves only a 32-bit project.
+# A pre-release has the numbers of the version it leads to.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/dtsconvConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  VERSION ${DTS_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake ${PROJECT_BINARY_DIR}/dtsconvConfigVersion.cmake
         DESTINATION ${DTS_PACKAGE_DIR})
 
@@ -72,8 +84,9 @@ install(FILES ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake ${PROJECT_BINARY_DIR}/dt
 set(CPACK_DTS_RELEASE_DATE ${DTS_RELEASE_DATE})
 
 # The package's name, here only: the version as the build calls itself
-# (VERSION, or VERSION+dev between releases), and the system; the DLL that clang
-# builds is not the one that ships, and its ZIP says so. The tests take the
+# (VERSION on the release commit, a pre-release that names its commit after
+# it: release_version.cmake), and the system; the DLL that clang builds is
+# not the one that ships, and its ZIP says so. The tests take the
 # ZIP's path without .zip from DTS_PACKAGE: include(CPack) leaves
 # CPACK_PACKAGE_FILE_NAME set to the source package's name.
 if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -3,7 +3,7 @@
 # release.
 #
 # cmake -DOBJDUMP=... -DBINARY=file -DREADER=version_reader.exe
-#       -DEMULATOR=runner;args -DVERSION=1.2.3 -DVERSION_TEXT=1.2.3[+dev]
+#       -DEMULATOR=runner;args -DVERSION=1.2.3 -DVERSION_TEXT=1.2.3[-dev.N+gHASH]
 #       -DPRERELEASE=yes|no -DFILE_TYPE=application|library -DDESCRIPTION=text
 #       -DCOPYRIGHT=text
 #       -P check_windows_version.cmake

@@ -8,7 +8,8 @@
 # must be byte for byte the file that was built or written. The binaries hold
 # no debug information; unpacked together, each finds its debug file by the
 # name and checksum in its .gnu_debuglink. SHA256SUMS checks the package's
-# files and the debug ZIP, and the documents link only files of the package.
+# files, the one beside the ZIPs both ZIPs, and the documents link only
+# files of the package.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 cmake_path(GET PACKAGE FILENAME NAME)
@@ -22,7 +23,8 @@ set(package
   ${NAME}/${DOCDIR}/CHANGELOG.md=${SOURCE}/CHANGELOG.md
   ${NAME}/${DOCDIR}/LICENSE=${SOURCE}/LICENSE
   ${NAME}/${DOCDIR}/NOTICES.txt=${BUILT}/NOTICES.txt
-  ${NAME}/${DOCDIR}/README.md=${SOURCE}/docs/release-readme.md
+  ${NAME}/${DOCDIR}/README.md=${BUILT}/README.md
+  ${NAME}/${DOCDIR}/examples/host.c=${SOURCE}/tests/consumer/host.c
   ${NAME}/${DOCDIR}/dtshost.md=${SOURCE}/docs/dtshost.md
   ${NAME}/${DOCDIR}/host-guide.md=${SOURCE}/docs/host-guide.md
   ${NAME}/${INCLUDEDIR}/dtsconv.h=${SOURCE}/include/dtsconv.h
@@ -84,19 +86,46 @@ endfunction()
 check_zip(${PACKAGE}.zip "${package}")
 check_zip(${PACKAGE}-debug.zip "${debug}")
 
-# SHA256SUMS holds every other file of the package and the debug ZIP, as it
-# lies beside the unpacked folder, and each sum is right: the check that the
-# package's README gives.
+# SHA256SUMS holds every other file of the package, and each sum is right,
+# in the unpacked folder alone: the check that the package's README gives.
+# The one beside the ZIPs holds both, and checks them where they lie.
 set(folder ${WORK}/unpacked-${NAME}/${NAME})
-file(COPY ${PACKAGE}-debug.zip DESTINATION ${WORK}/unpacked-${NAME})
-execute_process(COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${folder}
-                RESULT_VARIABLE status OUTPUT_VARIABLE checked ERROR_VARIABLE errors)
-string(REGEX MATCHALL "[^\n]+: OK\n" ok "${checked}")
-list(LENGTH ok sums)
-# Every member but SHA256SUMS itself, and the debug ZIP.
-list(LENGTH package expected)
-if(NOT status EQUAL 0 OR NOT sums EQUAL expected)
-  string(APPEND problems "sha256sum -c SHA256SUMS exited with ${status}, ${sums} files OK of ${expected}:\n${checked}${errors}\n")
+cmake_path(GET PACKAGE PARENT_PATH downloads)
+cmake_path(GET PACKAGE FILENAME zip)
+# check_sums(FOLDER EXPECTED COMMAND...): COMMAND, sha256sum -c, in FOLDER
+# checks the files of EXPECTED, no other and none twice.
+function(check_sums folder expected)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${folder}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE checked ERROR_VARIABLE errors)
+  string(REGEX MATCHALL "[^\n]+: OK\n" ok "${checked}")
+  string(REGEX REPLACE ": OK\n" "" ok "${ok}")
+  list(SORT ok)
+  list(SORT expected)
+  if(NOT status EQUAL 0 OR NOT ok STREQUAL expected)
+    string(APPEND problems "${ARGN} in ${folder} exited with ${status}:\n${checked}${errors}"
+                          "and checks ${ok}, not ${expected}\n")
+    set(problems "${problems}" PARENT_SCOPE)
+  endif()
+endfunction()
+set(members "")
+foreach(pair IN LISTS package)
+  string(REGEX REPLACE "=.*$" "" member "${pair}")
+  cmake_path(RELATIVE_PATH member BASE_DIRECTORY ${NAME})
+  if(NOT member STREQUAL "SHA256SUMS")
+    list(APPEND members ${member})
+  endif()
+endforeach()
+check_sums(${folder} "${members}" sha256sum -c SHA256SUMS)
+check_sums(${downloads} "${zip}.zip;${zip}-debug.zip" sha256sum -c SHA256SUMS --ignore-missing)
+list(LENGTH members sums)
+
+# The README names the ZIPs of this package, and no other.
+file(READ ${folder}/${DOCDIR}/README.md readme)
+string(REGEX MATCHALL "dtsconv-[^ `]*\\.zip" named "${readme}")
+list(REMOVE_DUPLICATES named)
+list(SORT named)
+if(NOT named STREQUAL "${NAME}-debug.zip;${NAME}.zip")
+  string(APPEND problems "the README names ${named}, not ${NAME}.zip and ${NAME}-debug.zip\n")
 endif()
 
 # BUILDINFO.txt names the version, as the ZIP's name does, and the commit

@@ -12,10 +12,25 @@
 #                         and BUILDINFO.txt
 #
 # The ZIP is CPACK_PACKAGE_FILE_NAME.zip, and beside it the debug files in
-# CPACK_PACKAGE_FILE_NAME-debug.zip (release.cmake). The ZIP also holds
-# SHA256SUMS at its top, for its files and the debug ZIP
-# (reproducible_zip.cmake).
+# CPACK_PACKAGE_FILE_NAME-debug.zip (release.cmake) and SHA256SUMS for both.
+# The ZIP also holds SHA256SUMS at its top, for its own files
+# (reproducible_zip.cmake). The layout below DOCDIR adds examples/host.c,
+# the README's example host.
 include(CMakePackageConfigHelpers)
+
+# The package's name, here only: the version as the build calls itself
+# (VERSION on the release commit, a pre-release that names its commit after
+# it: release_version.cmake), and the system; the DLL that clang builds is
+# not the one that ships, and its ZIP says so. The tests take the ZIP's path without .zip from DTS_PACKAGE:
+# include(CPack) leaves CPACK_PACKAGE_FILE_NAME set to the source
+# package's name.
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32-clang)
+elseif(WIN32)
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32)
+else()
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-linux32)
+endif()
 
 install(TARGETS dtsconv dtsconv_header EXPORT dtsconv INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS dtshost)
@@ -24,7 +39,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h ${DTS_VERSION_HEADER}
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The documents for a user of the binaries: the package's own README, the
 # host author's guide and the dtshost manual, none of the source's pages.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/release-readme.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+# The README names the ZIPs by their names, DTS_PACKAGE_NAME; it is written
+# again only when it changes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/release-readme.md)
+file(READ ${PROJECT_SOURCE_DIR}/docs/release-readme.md DTS_README)
+string(REPLACE "dtsconv-VERSION-win32" "${DTS_PACKAGE_NAME}" DTS_README "${DTS_README}")
+file(WRITE ${PROJECT_BINARY_DIR}/README.md.new "${DTS_README}")
+configure_file(${PROJECT_BINARY_DIR}/README.md.new ${PROJECT_BINARY_DIR}/README.md COPYONLY)
+install(FILES ${PROJECT_BINARY_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example host that the README compiles.
+install(FILES ${PROJECT_SOURCE_DIR}/tests/consumer/host.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/dtshost.md
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -83,19 +107,7 @@ install(FILES ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake ${PROJECT_BINARY_DIR}/dt
 # CHANGELOG.md (release_version.cmake): a release is not made without one.
 set(CPACK_DTS_RELEASE_DATE ${DTS_RELEASE_DATE})
 
-# The package's name, here only: the version as the build calls itself
-# (VERSION on the release commit, a pre-release that names its commit after
-# it: release_version.cmake), and the system; the DLL that clang builds is
-# not the one that ships, and its ZIP says so. The tests take the
-# ZIP's path without .zip from DTS_PACKAGE: include(CPack) leaves
-# CPACK_PACKAGE_FILE_NAME set to the source package's name.
-if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(CPACK_PACKAGE_FILE_NAME dtsconv-${DTS_VERSION_TEXT}-win32-clang)
-elseif(WIN32)
-  set(CPACK_PACKAGE_FILE_NAME dtsconv-${DTS_VERSION_TEXT}-win32)
-else()
-  set(CPACK_PACKAGE_FILE_NAME dtsconv-${DTS_VERSION_TEXT}-linux32)
-endif()
+set(CPACK_PACKAGE_FILE_NAME ${DTS_PACKAGE_NAME})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(DTS_PACKAGE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME})
 set(CPACK_PACKAGE_VENDOR "the dtsconv developers")

@@ -74,4 +74,15 @@ if(WIN32)
                    -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_package.cmake)
   set_tests_properties(package_contents PROPERTIES FIXTURES_REQUIRED package)
+  # The same bytes under the strictest umask: cpack again, into a folder
+  # of its own, gives the ZIPs and the SHA256SUMS beside them of the fixture.
+  cmake_path(GET DTS_PACKAGE PARENT_PATH downloads)
+  cmake_path(GET DTS_PACKAGE FILENAME zip)
+  set(strict ${PROJECT_BINARY_DIR}/package-umask-077)
+  add_test(NAME package_under_umask_077
+           COMMAND sh -c "rm -rf \"$1\" && umask 077 && \"$0\" --config \"$2\" -B \"$1\" >/dev/null &&
+                          for f in \"$3.zip\" \"$3-debug.zip\" SHA256SUMS; do
+                            cmp \"$1/$f\" \"$4/$f\" || exit 1; done"
+                   ${CMAKE_CPACK_COMMAND} ${strict} ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${zip} ${downloads})
+  set_tests_properties(package_under_umask_077 PROPERTIES FIXTURES_REQUIRED package TIMEOUT 300)
 endif()

@@ -16,8 +16,9 @@
 #             command that runs past two minutes, or writes a file past
 #             64 MB, is stopped and fails (bounded, below).
 #             By default the commands run in the package's folder,
-#             installed as C:\dtsconv in the wine prefix, with host.c from
-#             tests/consumer/ beside it; `dtshost` is its bin\dtshost.exe
+#             installed as C:\dtsconv in the wine prefix (it holds
+#             tests/consumer/host.c as its example host); `dtshost` is
+#             its bin\dtshost.exe
 #             and `wine` is WINE_RUN with that prefix (no wine diagnostics).
 #             <!-- in: source --> runs them in a copy of the source folder
 #             (links) whose build/win32 is BUILT. <!-- in: checkout --> runs
@@ -28,8 +29,8 @@
 #             <!-- run: source -->, the block runs in the copy of the
 #             source folder and must exit 0.
 # Any other language, or a block without one, is an error. Outside the
-# blocks, each path of the tree in backquotes and each relative link must
-# name a file that exists.
+# blocks, each path of the tree or of the package in backquotes and each
+# relative link must name a file that exists.
 set -u
 checkout_only=0
 if [ "${1-}" = --checkout ]; then
@@ -59,8 +60,10 @@ elsewhere=(
   "scripts/test.sh|.ci/run"
   "scripts/fuzz.sh 12|scripts/test.sh"
   "cpack --preset win32|tests/delivery_tests.cmake|add_test(NAME package COMMAND \${CMAKE_CPACK_COMMAND}"
+  "cpack --preset win32-clang|CMakePresets.json|{\"type\": \"package\", \"name\": \"win32-clang\"}"
   "cmake --preset win32 && cmake --build --preset win32 && ctest --preset win32|CMakePresets.json|{\"type\": \"configure\", \"name\": \"win32\"}, {\"type\": \"build\", \"name\": \"win32\"}, {\"type\": \"test\", \"name\": \"win32\"}"
   "sha256sum -c SHA256SUMS|cmake/check_package.cmake"
+  "sha256sum -c SHA256SUMS --ignore-missing|cmake/check_package.cmake"
   "scripts/fuzz.sh -p 900|long"
   "scripts/coverage.sh|long"
   "scripts/coverage.sh --fuzz|long"
@@ -140,7 +143,6 @@ setup_places() {
   rm -rf "$package"
   cmake --install "$built" --prefix "$package" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install $built"; return; }
-  cp "$source_dir/tests/consumer/host.c" "$package/"
   # The prefix made before the first transcript, quietly.
   bounded "$wine_run" "$prefix" "$built/dtshost.exe" --version >/dev/null 2>&1 || fail "wine cannot run dtshost.exe"
   mkdir -p "$mirror/build"
@@ -258,9 +260,9 @@ for entry in "${elsewhere[@]}"; do
     fail "check_docs.sh names \`${entry%%|*}\`, which no page shows"
 done
 
-# Outside the blocks: each file of the tree that the text names in
-# backquotes, and each relative link, must exist, so that a page does not
-# point to a file that moved or went away.
+# Outside the blocks: each file of the tree or of the package that the text
+# names in backquotes, and each relative link, must exist, so that a page
+# does not point to a file that moved or went away.
 for doc in "${docs[@]}"; do
   [ "$checkout_only" -eq 0 ] || break
   awk '/^```/ { inside = !inside; next } !inside' "$doc" >"$work/prose"
@@ -272,7 +274,8 @@ for doc in "${docs[@]}"; do
   } | sort -u >"$work/named"
   while IFS= read -r path; do
     checked=$((checked + 1))
-    [ -e "$source_dir$path" ] || fail "${doc#"$source_dir"/} names ${path#/}, which does not exist"
+    [ -e "$source_dir$path" ] || [ -e "$package$path" ] ||
+      fail "${doc#"$source_dir"/} names ${path#/}, which neither the source nor the package holds"
   done <"$work/named"
 done
 

@@ -16,6 +16,12 @@
 #   (reproducible_zip.cmake).
 if(WIN32)
   add_link_options(LINKER:--no-insert-timestamp)
+  # No code of ours or of the run time registers a structured exception
+  # handler: gcc's i386 code unwinds by DWARF tables, and dtshost's fault
+  # guard is a vectored handler. NO_SEH says so, and Windows then calls no
+  # handler that a fault might plant in the image (check_pe_flags.cmake
+  # holds each binary to it); ld writes no SafeSEH table, the other way.
+  set(DTS_NO_SEH LINKER:--no-seh)
   # The later map wins where both match: the build folder may lie inside the
   # source folder.
   add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=/dtsconv>"

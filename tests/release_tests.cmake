@@ -7,7 +7,8 @@ if(NOT WIN32)
 endif()
 
 # The DLL and the tool as Windows loads them: at any address, with their
-# relocations, their data never run, no section writable and executable.
+# relocations, their data never run, no section writable and executable,
+# no structured exception handler.
 set(check_pe_flags -DOBJDUMP=${CMAKE_OBJDUMP} -P ${PROJECT_SOURCE_DIR}/cmake/check_pe_flags.cmake)
 foreach(target dtsconv dtshost)
   add_test(NAME pe_flags_${target} COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> ${check_pe_flags})
@@ -20,6 +21,9 @@ add_test(NAME pe_flags_see_writable_code
                  ${CMAKE_COMMAND} -DBINARY=${tampered} ${check_pe_flags})
 set_tests_properties(pe_flags_see_writable_code PROPERTIES
                      PASS_REGULAR_EXPRESSION "section \\.data is both writable and executable")
+# And on a library linked without --no-seh, one of the tests' broken copies.
+add_test(NAME pe_flags_see_seh COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:broken_wrong_answer> ${check_pe_flags})
+set_tests_properties(pe_flags_see_seh PROPERTIES PASS_REGULAR_EXPRESSION "it is not NO_SEH")
 
 # A host project built with find_package against the ZIP, unpacked: a
 # prefix in another place than the one cpack installed to.

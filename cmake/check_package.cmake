@@ -119,6 +119,22 @@ check_sums(${folder} "${members}" sha256sum -c SHA256SUMS)
 check_sums(${downloads} "${zip}.zip;${zip}-debug.zip" sha256sum -c SHA256SUMS --ignore-missing)
 list(LENGTH members sums)
 
+# The comments of the shipped .def name only files that the package holds:
+# a word with a "/" by its path, any other file name by its name.
+file(STRINGS ${folder}/${LIBDIR}/dtsconv.def comments REGEX "^;")
+file(GLOB_RECURSE held RELATIVE ${folder} ${folder}/*)
+set(held_names "")
+foreach(file IN LISTS held)
+  cmake_path(GET file FILENAME file_name)
+  list(APPEND held_names ${file_name})
+endforeach()
+string(REGEX MATCHALL "[A-Za-z0-9_./-]+\\.(cpp|cmake|c|h|txt|md|def|lib|dll|exe|zip)" named "${comments}")
+foreach(file IN LISTS named)
+  if((file MATCHES "/" AND NOT file IN_LIST held) OR (NOT file MATCHES "/" AND NOT file IN_LIST held_names))
+    string(APPEND problems "dtsconv.def's comments name ${file}, which the package does not hold\n")
+  endif()
+endforeach()
+
 # The README names the ZIPs of this package, and no other.
 file(READ ${folder}/${DOCDIR}/README.md readme)
 string(REGEX MATCHALL "dtsconv-[^ `]*\\.zip" named "${readme}")

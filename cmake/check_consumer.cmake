@@ -1,7 +1,8 @@
 # check_consumer.cmake -- a host project finds the package, unpacked from the
 # ZIP into a folder of its own, with find_package(dtsconv 1.0 CONFIG
 # REQUIRED), builds against dtsconv::dtsconv under the same toolchain file,
-# and its program runs with the DLL that the package names copied beside it.
+# and its program runs with the DLL that the package names copied beside it,
+# as does its loader, built with dtsconv::dtsconv_header alone.
 # Without its import library, the package is not found.
 #
 # cmake -DPACKAGE=dir/dtsconv-VERSION-win32 -DDLL=built-dll
@@ -30,7 +31,12 @@ execute_process(COMMAND ${EMULATOR} ${WORK}/build/host.exe RESULT_VARIABLE statu
 if(NOT status EQUAL 0 OR NOT printed STREQUAL "2451544\n")
   message(FATAL_ERROR "the consumer exited with ${status} and printed '${printed}', not 2451544\n${errors}")
 endif()
-message(STATUS "the consumer found dtsconv, built against it and printed 2451544")
+execute_process(COMMAND ${EMULATOR} ${WORK}/build/loader.exe RESULT_VARIABLE status
+                OUTPUT_VARIABLE printed ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT printed STREQUAL "2451544\n")
+  message(FATAL_ERROR "the loader exited with ${status} and printed '${printed}', not 2451544\n${errors}")
+endif()
+message(STATUS "the consumer found dtsconv, built against it, and it and the loader printed 2451544")
 
 file(REMOVE ${prefix}/${IMPORT_LIBRARY})
 execute_process(COMMAND ${configure} -B ${WORK}/build-without-import-library

@@ -135,6 +135,16 @@ foreach(file IN LISTS named)
   endif()
 endforeach()
 
+# NOTICES.txt carries its notices itself: it points to no file of the
+# build machine, and says what travels with dtsconv.dll alone.
+file(READ ${folder}/${DOCDIR}/NOTICES.txt notices)
+if(notices MATCHES "(/usr/[^ \n]*|/work/[^ \n]*)")
+  string(APPEND problems "NOTICES.txt names ${CMAKE_MATCH_1}, a file of the build machine\n")
+endif()
+if(NOT notices MATCHES "\nWith dtsconv\\.dll alone: ")
+  string(APPEND problems "NOTICES.txt does not say what travels with dtsconv.dll alone\n")
+endif()
+
 # The README names the ZIPs of this package, and no other.
 file(READ ${folder}/${DOCDIR}/README.md readme)
 string(REGEX MATCHALL "dtsconv-[^ `]*\\.zip" named "${readme}")

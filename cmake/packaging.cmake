@@ -70,8 +70,8 @@ if(WIN32)
   get_property(maps GLOBAL PROPERTY DTS_LINK_MAPS)
   set(DTS_NOTICES ${PROJECT_BINARY_DIR}/NOTICES.txt)
   add_custom_command(OUTPUT ${DTS_NOTICES}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${DTS_NOTICES} "-DMAPS=${maps}"
-            "-DTITLE=dtsconv ${DTS_VERSION_TEXT}: the licences of what the build linked in"
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${DTS_NOTICES} "-DMAPS=${maps}" -DAR=${CMAKE_AR} -DOBJDUMP=${CMAKE_OBJDUMP}
+            "-DTITLE=dtsconv ${DTS_VERSION_TEXT}: what the build linked into each binary, and the notices those parts require"
             -P ${CMAKE_CURRENT_LIST_DIR}/write_notices.cmake
     DEPENDS dtsconv dtshost ${CMAKE_CURRENT_LIST_DIR}/write_notices.cmake
     VERBATIM)

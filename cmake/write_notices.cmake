@@ -86,9 +86,10 @@ endfunction()
 
 # dep5_read(FILE PREFIX): the stanzas of a machine-readable copyright file
 # as PREFIX_files (their count) and, for each I, PREFIX_I_patterns
-# (regular expressions), PREFIX_I_copyright, PREFIX_I_licence and
-# PREFIX_I_text (the licence's text, from the stanza or from the licence's
-# own paragraph).
+# (regular expressions), PREFIX_I_first (the first pattern as written),
+# PREFIX_I_copyright, PREFIX_I_licence and PREFIX_I_body (the licence's
+# text, empty where the licence's own paragraph PREFIX_licence_NAME holds
+# it); PREFIX_upstream, the name of the software.
 function(dep5_read file prefix)
   file(READ ${file} text)
   protect(text "${text}")
@@ -111,6 +112,8 @@ function(dep5_read file prefix)
           set(copyright "${value}")
         elseif(field STREQUAL "License")
           set(licence "${value}")
+        elseif(field STREQUAL "Upstream-Name")
+          set(${prefix}_upstream "${value}" PARENT_SCOPE)
         endif()
       elseif(line MATCHES "^[ \t](.*)$")
         # The first blank marks a continuation; the rest is the text's own.
@@ -133,6 +136,8 @@ function(dep5_read file prefix)
     elseif(NOT files STREQUAL "")
       math(EXPR count "${count} + 1")
       string(REGEX REPLACE "[ \t]+" ";" patterns "${files}")
+      list(GET patterns 0 first)
+      set(${prefix}_${count}_first "${first}" PARENT_SCOPE)
       set(regexes "")
       foreach(pattern IN LISTS patterns)
         string(REGEX REPLACE "([.+()^$|{}\\\\])" "\\\\\\1" pattern "${pattern}")
@@ -250,8 +255,11 @@ foreach(pair IN LISTS MAPS)
       set(part ${package}_${stanza})
       if(NOT DEFINED ${part}_title)
         set(${part}_licence "${${package}_${stanza}_licence}")
-        set(${part}_title "${package}: ${${package}_${stanza}_copyright}")
-        string(REGEX REPLACE "\n.*" "" ${part}_title "${${part}_title}")
+        set(first "${${package}_${stanza}_first}")
+        if(first STREQUAL "*")
+          set(first "every file that no other notice names")
+        endif()
+        set(${part}_title "${${package}_upstream} (${package}): ${first}")
         set(body "${${package}_${stanza}_body}")
         if(body STREQUAL "")
           set(body "${${package}_licence_${${part}_licence}}")

@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   module = LoadLibraryExA(argv[1], NULL, LOAD_LIBRARY_AS_DATAFILE);
+  /* Both names are resource identifiers already (MAKEINTRESOURCE). */
   found = module == NULL ? NULL
-                         : FindResourceA(module, MAKEINTRESOURCEA(CREATEPROCESS_MANIFEST_RESOURCE_ID),
-                                         MAKEINTRESOURCEA(RT_MANIFEST));
+                         : FindResourceA(module, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
   loaded = found == NULL ? NULL : LoadResource(module, found);
   if (loaded == NULL) {
     printf("%s: no manifest\n", argv[1]);

@@ -11,7 +11,8 @@ cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 
 # build(FOLDER): a fresh copy of the source in FOLDER, every file with the
-# time of the copy, built there without the tests, and packaged.
+# time of the copy, built there without the tests and the header checks, and
+# packaged.
 function(build folder)
   set(copy ${folder}/dtsconv)
   file(GLOB entries LIST_DIRECTORIES true RELATIVE ${SOURCE} ${SOURCE}/*)
@@ -23,7 +24,7 @@ function(build folder)
   file(TOUCH_NOCREATE ${copied})
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${copy} -B ${folder}/build -G ${GENERATOR}
                           -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_TOOLCHAIN_FILE=${copy}/${TOOLCHAIN}
-                          -DCMAKE_BUILD_TYPE=Release -DDTS_TESTS=OFF
+                          -DCMAKE_BUILD_TYPE=Release -DDTS_TESTS=OFF -DDTS_HEADER_CHECKS=OFF
                   COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${folder}/build COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config CPackConfig.cmake WORKING_DIRECTORY ${folder}/build

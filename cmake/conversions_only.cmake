@@ -4,6 +4,7 @@
 # conversions are the code behind every export that does any work. They know
 # no host records, so they build as 64-bit code unchanged.
 include(${CMAKE_CURRENT_LIST_DIR}/compile_options.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/header_checks.cmake)
 add_subdirectory(include)
 add_subdirectory(conversions)
 add_subdirectory(testing)

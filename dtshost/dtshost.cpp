@@ -330,7 +330,7 @@ int Run(const std::vector<std::string>& arguments) {
 int Main(const std::vector<std::string>& arguments) {
 #if defined(SIGPIPE)
   // A closed pipe is a write error like any other, reported with its status.
-  std::signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
   host::InstallFaultReporter(host::kExitFault);
   try {
@@ -348,6 +348,7 @@ int Main(const std::vector<std::string>& arguments) {
 // The wide command line, so that a path in any language arrives whole.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(host::Utf8FromWide(argv[i]));
   return Main(arguments);
 }

@@ -65,7 +65,7 @@ bool NeverWaits(int fd) {
 // byte is waiting.
 bool ReadWouldBlock(int fd) {
 #if defined(_WIN32)
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (GetFileType(handle) != FILE_TYPE_PIPE) return true;
   // A pipe that cannot say what waits in it may wait.
   DWORD available = 0;
@@ -111,14 +111,17 @@ std::string UnreadableBecause(const InputText& text) {
 }
 
 LineReader::LineReader(int fd, BeforeWait before_wait, void* context)
-    : fd_(fd), before_wait_(before_wait), context_(context), buffer_(kBlockSize + kScanRoom) {
+    : fd_(fd),
+      before_wait_(before_wait),
+      context_(context),
+      buffer_(kBlockSize + kScanRoom),
+      never_waits_(NeverWaits(fd)) {
 #if defined(_WIN32)
   // Lines are split here, not by the C library: a byte 26 would end a
   // text-mode input early.
   _setmode(fd, _O_BINARY);
 #endif
   long_line_.reserve(kKept);
-  never_waits_ = NeverWaits(fd);
 }
 
 bool LineReader::Fill() {

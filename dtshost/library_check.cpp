@@ -193,7 +193,9 @@ void CheckCatalogue(Checker& c) {
 // Each worked row through each function.
 void CheckKnownAnswers(Checker& c) {
   for (const WorkedRow& row : kWorkedRows) {
-    CallRecords date, time, seconds;
+    CallRecords date;
+    CallRecords time;
+    CallRecords seconds;
     LayOut(date, row.text, ResultKind::Date);
     LayOut(time, row.text, ResultKind::String);
     LayOut(seconds, row.text, ResultKind::Number);
@@ -321,7 +323,7 @@ void CheckErrorTexts(Checker& c) {
   const std::string none = text(DTSCONV_NO_ERROR);
   const std::string missing = text(DTSCONV_PARAMETER_MISSING);
   const std::string unknown = text(999);
-  if (none != "No Error.") c.Fail("the text for NoError is \"" + none + "\", not \"No Error.\"");
+  if (none != "No Error.") c.Fail("the text for NoError is \"" + none + R"(", not "No Error.")");
   if (missing.empty() || missing == none || missing == unknown) {
     c.Fail("ParameterMissing has no text of its own");
   }
@@ -362,7 +364,8 @@ void CheckPageEnd(Checker& c) {
   for (const WorkedRow& row : kWorkedRows) {
     const char* placed = pages.PlaceText(row.text);
     for (const auto& [name, kind] : kEntryPoints) {
-      CallRecords here, there;
+      CallRecords here;
+      CallRecords there;
       LayOut(here, row.text, kind);
       LayOut(there, placed, kind);
       const std::int32_t status_here = c.CallEntry(name, here.block);

@@ -75,7 +75,7 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
     }
     function.name = function.signature.substr(first_space + 1, second_space - first_space - 1);
     function.entry = reinterpret_cast<DtsconvEntryPoint>(
-        const_cast<void*>(AddressAt(definition, DTSCONV_DEFINITION_ENTRY_POINT)));
+        static_cast<std::uintptr_t>(ReadU32(definition, DTSCONV_DEFINITION_ENTRY_POINT)));
     function.entry_name = library.ExportNameOf(reinterpret_cast<const void*>(function.entry));
     if (i < template_texts.size()) function.template_text = template_texts[i];
     if (i < example_texts.size()) function.example = example_texts[i];
@@ -93,7 +93,7 @@ std::string ErrorText(const LoadedLibrary& library, std::int32_t status) {
   std::memcpy(error_block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
   RunningExport("UFErrorRecovery");
   const char* text = recovery(reinterpret_cast<const ErrorBlock*>(error_block), 0);
-  const std::string message = text == nullptr ? std::string() : text;
+  std::string message = text == nullptr ? std::string() : text;
   RunningExport(nullptr);
   return message;
 }

@@ -2,18 +2,21 @@
 #include "fault_guard.h"
 
 #include <csetjmp>
+#include <csignal>
 #include <cstddef>
 #include <initializer_list>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <signal.h>
 #include <unistd.h>
 #endif
 
 namespace host {
 
+// The handlers are given no context of the caller's: what they read and
+// write is global.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 const char* volatile running_export = nullptr;
 
 namespace {
@@ -30,6 +33,7 @@ volatile bool guarded = false;
 FaultEpilogue volatile fault_epilogue = nullptr;
 void* volatile fault_epilogue_context = nullptr;
 const char* volatile guarded_fault = nullptr;  // what ended a guarded run
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Appends `text` to `message` at `used`, within `size`; async-signal-safe.
 std::size_t Append(char* message, std::size_t used, std::size_t size, const char* text) {

@@ -17,7 +17,8 @@ namespace host {
 void InstallFaultReporter(int exit_status);
 
 // The export that runs now, for the fault handlers; a store per call of
-// the library, so inline.
+// the library, so inline. Global: the handlers are given no context.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 extern const char* volatile running_export;
 
 // Names the export that runs from now on (a text that outlives the call), or nullptr.

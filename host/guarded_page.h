@@ -19,6 +19,8 @@ namespace host {
 class GuardedPage {
  public:
   // `usable_pages` readable and writable pages, then the one that may not be touched.
+  // The members are set as the calls of each system return, in its branch.
+  // NOLINTBEGIN(cppcoreguidelines-prefer-member-initializer)
   explicit GuardedPage(std::size_t usable_pages = 1) : usable_pages_(usable_pages) {
 #if defined(_WIN32)
     SYSTEM_INFO info;
@@ -37,6 +39,7 @@ class GuardedPage {
     protected_ = base_ != nullptr && mprotect(base_ + UsableBytes(), page_, PROT_NONE) == 0;
 #endif
   }
+  // NOLINTEND(cppcoreguidelines-prefer-member-initializer)
   ~GuardedPage() {
 #if defined(_WIN32)
     if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);

@@ -29,7 +29,7 @@ std::wstring FullPath(const std::wstring& path) {
     const DWORD length =
         GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return path;
-    if (length < full.size()) return std::wstring(full.data(), length);
+    if (length < full.size()) return {full.data(), length};
     full.resize(length + 1);
   }
 }
@@ -40,7 +40,7 @@ std::wstring ModulePath(HMODULE module) {
   for (;;) {
     const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
-    if (length < path.size()) return std::wstring(path.data(), length);
+    if (length < path.size()) return {path.data(), length};
     path.resize(2 * path.size());
   }
 }
@@ -146,7 +146,7 @@ bool IsElf32(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   const bool read = std::fread(magic, 1, sizeof magic, file) == sizeof magic;
-  std::fclose(file);
+  static_cast<void>(std::fclose(file));  // read only: nothing to lose
   return read && std::memcmp(magic,
                              "\x7f"
                              "ELF\x01",
@@ -181,6 +181,8 @@ void* LoadedLibrary::Find(const char* name) const {
   return dlsym(handle_, name);
 }
 
+// A member, as on Windows, where it reads the handle.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void* LoadedLibrary::FindOrdinal(unsigned) const {
   return nullptr;
 }

@@ -73,8 +73,9 @@ std::string SystemReason(unsigned long error) {
 }
 
 void WriteStandardError(std::string_view text) {
-  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0, written = 0;
+  auto* const handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  DWORD written = 0;
   if (GetConsoleMode(handle, &mode)) {
     wchar_t wide[2048];
     const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# tidy.sh -- clang-tidy over the library's own code with the checks of
-# .clang-tidy; any finding fails. The tidy preset runs clang-tidy on every
-# source of the library as it compiles (i386 Linux, clang), so the sources
-# checked are the ones the build lists. The load-notification handler,
-# Windows code only, is checked for the mingw target.
+# tidy.sh -- clang-tidy over the library's own code, the hosting library and
+# dtshost, with the checks of .clang-tidy (dtshost/.clang-tidy leaves out one
+# more); any finding fails. The tidy preset runs clang-tidy on every source
+# of the library and of dtshost, the hosting library's included, as it
+# compiles them (i386 Linux, clang), so the sources checked are the ones the
+# build lists. Their Windows code, the load-notification handler and the
+# Windows branches of the host side, is checked again for the mingw target
+# with the compile commands of the win32-clang preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # clang-tidy counts the warnings that it found in system headers and did not
@@ -12,8 +15,15 @@ without_counts() {
   grep -Ev '^[0-9]+ warnings? generated\.$' || true
 }
 cmake --preset tidy >/dev/null
-# A clean build of the library, so that every source is checked again.
+# A clean build, so that every source is checked again.
 cmake --build --preset tidy --clean-first 2>&1 | without_counts
-clang-tidy --quiet interface/dll_main.cpp -- --target=i686-w64-mingw32 -std=c++20 -Iinclude 2>&1 |
+cmake --preset win32-clang >/dev/null
+mapfile -t windows < <(sed -En 's|^  "file": "(.*/(interface/dll_main\|host/[^/]+\|dtshost/[^/]+)\.cpp)",?$|\1|p' \
+  build/win32-clang/compile_commands.json)
+if [ "${#windows[@]}" -lt 2 ]; then
+  echo "tidy.sh: no Windows sources in build/win32-clang/compile_commands.json" >&2
+  exit 1
+fi
+printf '%s\n' "${windows[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p build/win32-clang 2>&1 |
   without_counts
-echo "clang-tidy: no findings in interface/ and conversions/"
+echo "clang-tidy: no findings in interface/, conversions/, host/ and dtshost/ (i386 Linux and Windows)"

@@ -73,6 +73,8 @@ bool FindEntries(const LoadedLibrary& library, LibraryEntries* entries, std::str
 }
 
 ResultSource LibrarySource(const LibraryEntries* entries) {
+  // A source's context is a void*; CallLibrary only reads the entries.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
   return {CallLibrary, const_cast<LibraryEntries*>(entries)};
 }
 

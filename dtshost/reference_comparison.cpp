@@ -5,6 +5,8 @@
 // records, so that the first difference is the same on every run.
 #include "reference_comparison.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -97,7 +99,7 @@ CallResult ResultOf(std::int32_t status, const CallRecords& records, ResultKind 
 
 bool SameCall(const CallResult& a, const CallResult& b) {
   return a.status == b.status && a.date == b.date && a.text == b.text &&
-         std::memcmp(&a.number, &b.number, sizeof a.number) == 0;
+         std::bit_cast<std::uint64_t>(a.number) == std::bit_cast<std::uint64_t>(b.number);
 }
 
 struct Comparison {

@@ -75,15 +75,19 @@ inline char* CopyRun(const char* data, std::size_t size, char* to) {
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16), Load16(data + size - 16));
   } else if (size >= 8) {
-    const __m128i head = Load8(data), tail = Load8(data + size - 8);
+    const __m128i head = Load8(data);
+    const __m128i tail = Load8(data + size - 8);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to + size - 8), tail);
   } else if (size >= 4) {
-    const int head = Load4(data), tail = Load4(data + size - 4);
+    const int head = Load4(data);
+    const int tail = Load4(data + size - 4);
     std::memcpy(to, &head, sizeof head);
     std::memcpy(to + size - 4, &tail, sizeof tail);
   } else if (size > 0) {
-    const char first = data[0], middle = data[size / 2], last = data[size - 1];
+    const char first = data[0];
+    const char middle = data[size / 2];
+    const char last = data[size - 1];
     to[0] = first;
     to[size / 2] = middle;
     to[size - 1] = last;

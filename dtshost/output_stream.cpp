@@ -72,6 +72,8 @@ long WriteToConsole(HANDLE console, const char* data, std::size_t size, unsigned
 
 OutputStream::OutputStream(int fd, FailureHandler on_failure)
     : on_failure_(on_failure), buffer_(kBlockSize) {
+  // Each system's members, set in its branch.
+  // NOLINTBEGIN(cppcoreguidelines-prefer-member-initializer)
 #if defined(_WIN32)
   handle_ = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode = 0;
@@ -79,6 +81,7 @@ OutputStream::OutputStream(int fd, FailureHandler on_failure)
 #else
   fd_ = fd;
 #endif
+  // NOLINTEND(cppcoreguidelines-prefer-member-initializer)
 }
 
 void OutputStream::Pad(std::size_t count) {

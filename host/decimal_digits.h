@@ -47,12 +47,14 @@ inline char* WriteWhole(std::int32_t value, char* first) {
   if (magnitude >= 100000000) return std::to_chars(first, first + 10, magnitude).ptr;
   // Four characters as a word, the first in its lowest byte.
   const auto four = [](std::uint32_t digits) {  // [0, 9999]
-    std::uint16_t high, low;
+    std::uint16_t high;
+    std::uint16_t low;
     std::memcpy(&high, &kDigitPairs[2 * (digits / 100)], 2);
     std::memcpy(&low, &kDigitPairs[2 * (digits % 100)], 2);
     return static_cast<std::uint32_t>(high | low << 16);
   };
-  const std::uint32_t upper = magnitude / 10000, lower = four(magnitude % 10000);
+  const std::uint32_t upper = magnitude / 10000;
+  const std::uint32_t lower = four(magnitude % 10000);
   // Each byte minus '0' is the digit's value: the first nonzero one is the
   // first digit to write.
   if (upper != 0) {

@@ -38,13 +38,21 @@ add_test(NAME package_consumer
 set_tests_properties(package_consumer PROPERTIES FIXTURES_REQUIRED package TIMEOUT 300)
 
 # Two clean builds, in other folders and at other times, give the bytes that
-# shipped.
+# shipped. The two are made side by side, and first of all: they are the
+# longest tests of the tree.
 cmake_path(RELATIVE_PATH CMAKE_TOOLCHAIN_FILE BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE toolchain)
+set(copies ${PROJECT_BINARY_DIR}/reproducible-check)
+foreach(folder first second-build-folder)
+  add_test(NAME reproducible_build.${folder}
+           COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DFOLDER=${copies}/${folder}
+                   -DTOOLCHAIN=${toolchain} -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/clean_copy_build.cmake)
+  set_tests_properties(reproducible_build.${folder} PROPERTIES FIXTURES_SETUP reproducible_copies
+                                                              COST 1000 TIMEOUT 600)
+endforeach()
 file(RELATIVE_PATH package ${PROJECT_BINARY_DIR} ${DTS_PACKAGE})
 add_test(NAME reproducible_build
-         COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILT=${PROJECT_BINARY_DIR}
-                 -DWORK=${PROJECT_BINARY_DIR}/reproducible-check -DTOOLCHAIN=${toolchain}
-                 -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
-                 -DPACKAGE=${package}
+         COMMAND ${CMAKE_COMMAND} -DFIRST=${copies}/first -DSECOND=${copies}/second-build-folder
+                 -DBUILT=${PROJECT_BINARY_DIR} -DPACKAGE=${package}
                  -P ${PROJECT_SOURCE_DIR}/cmake/check_reproducible.cmake)
-set_tests_properties(reproducible_build PROPERTIES FIXTURES_REQUIRED package TIMEOUT 600)
+set_tests_properties(reproducible_build PROPERTIES FIXTURES_REQUIRED "package;reproducible_copies")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh [-p] [SECONDS] -- build the fuzz targets and run each for SECONDS
-# (default 12), one after another, or all at once with -p.
+# (default 12): as many at a time as there are processors, so that each has
+# one to itself for all of its SECONDS; or all at once with -p.
 #
 # The targets, with their seed corpora and dictionaries, are those that the
 # build lists in build/fuzz/fuzz_targets.txt. Each starts from its seed
@@ -11,8 +12,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-parallel=0
-if [ "${1:-}" = "-p" ]; then parallel=1; shift; fi
+# A libFuzzer target runs on one thread.
+at_once=$(nproc)
+if [ "${1:-}" = "-p" ]; then at_once=0; shift; fi
 seconds=${1:-12}
 build=build/fuzz
 
@@ -45,17 +47,16 @@ report() {
 }
 
 failed=0
-if [ "$parallel" -eq 1 ]; then
+count=${#targets[@]}
+[ "$at_once" -gt 0 ] && [ "$at_once" -lt "$count" ] || at_once=$count
+# The targets in groups of at_once, each group started together; the
+# reports in the order of the list.
+for ((first = 0; first < count; first += at_once)); do
   pids=()
-  for i in "${!targets[@]}"; do run "$i" & pids+=($!); done
-  for i in "${!targets[@]}"; do
-    status=0; wait "${pids[$i]}" || status=$?
+  for ((i = first; i < first + at_once && i < count; i++)); do run "$i" & pids+=($!); done
+  for ((i = first; i < first + at_once && i < count; i++)); do
+    status=0; wait "${pids[$((i - first))]}" || status=$?
     report "${targets[$i]}" "$status" || failed=1
   done
-else
-  for i in "${!targets[@]}"; do
-    status=0; run "$i" || status=$?
-    report "${targets[$i]}" "$status" || failed=1
-  done
-fi
+done
 exit "$failed"

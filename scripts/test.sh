@@ -3,12 +3,56 @@
 # (configure, build, ctest; the win32 tests make and check the ZIPs), the
 # fuzzers, clang-format and clang-tidy. Installs what is missing first. Ends
 # with one line that says what passed.
+#
+# The steps of the workflows run here one by one, so that they overlap: the
+# presets are configured and built one after another in the background, the
+# fuzz and tidy trees last, while the tests of the preset built before run
+# (under wine they spend much of their time waiting). The fuzzers run when
+# all else is done, so that each has a processor to itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+work=$(mktemp -d)
+log=$work/log
+builder=""
+trap '[ -z "$builder" ] || kill -- -"$builder" 2>/dev/null; rm -rf "$work"' EXIT
 passed=()
+
+# The test presets name no number of tests at a time, so that it follows the
+# machine: four to a processor, since a test under wine mostly waits for it.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(($(nproc) * 4))}
+
+# Each workflow's configure, build and test presets have the workflow's name.
+mapfile -t workflows < <(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)".*/\1/p')
+
+# build_all: configure and build each preset in turn, then the tidy tree;
+# each leaves its output in $work/NAME.build and then its exit status in
+# $work/NAME.status. The first that fails ends the queue.
+build_all() {
+  local preset status
+  for preset in "${workflows[@]}" fuzz tidy; do
+    status=0
+    if [ "$preset" = tidy ]; then
+      bash scripts/tidy.sh >"$work/$preset.build" 2>&1 || status=$?
+    else
+      { cmake --preset "$preset" && cmake --build --preset "$preset"; } >"$work/$preset.build" 2>&1 ||
+        status=$?
+    fi
+    echo "$status" >"$work/$preset.status.new"
+    mv "$work/$preset.status.new" "$work/$preset.status"
+    [ "$status" -eq 0 ] || return 1
+  done
+}
+
+# built NAME: wait until the queue is done with NAME, and show its output.
+built() {
+  while [ ! -e "$work/$1.status" ]; do
+    kill -0 "$builder" 2>/dev/null || { echo "$1: the build queue ended before it"; return 1; }
+    sleep 1
+  done
+  cat "$work/$1.build"
+  [ "$(cat "$work/$1.status")" -eq 0 ] || { echo "$1: FAILED"; return 1; }
+}
 
 # After a build, configuring again must leave ninja nothing to do: a file
 # that every configure writes anew would relink the library each time.
@@ -24,29 +68,39 @@ configure_again_builds_nothing() {
   echo "$1: a second configure leaves nothing to build"
 }
 
-mapfile -t workflows < <(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)".*/\1/p')
+# The queue in a process group of its own, so that a failure here stops it
+# whole.
+set -m
+build_all &
+builder=$!
+set +m
+
 for workflow in "${workflows[@]}"; do
   echo "== $workflow"
-  cmake --workflow --preset "$workflow" | tee "$log"
+  built "$workflow"
+  ctest --preset "$workflow" | tee "$log"
   # "100% tests passed, 0 tests failed out of 45"
   tests=$(grep -Eo 'out of [0-9]+$' "$log" | grep -Eo '[0-9]+')
   passed+=("$workflow ($tests test$([ "$tests" -eq 1 ] || echo s))")
+  configure_again_builds_nothing "$workflow"
 done
 
 echo "== fuzz (12 s a target)"
+built fuzz
+# Nothing else runs while the fuzzers do: the tidy tree is built first
+# (its result is shown below).
+wait "$builder" || true
+builder=""
 bash scripts/fuzz.sh 12 | tee "$log"
 passed+=("fuzz ($(grep -cE '^fuzz_[a-z0-9_]+: ' "$log") targets, 12 s each)")
-cmake --build --preset fuzz
-
-echo "== a second configure"
-# Each workflow's configure preset has the workflow's name.
-for preset in "${workflows[@]}" fuzz; do configure_again_builds_nothing "$preset"; done
+configure_again_builds_nothing fuzz
 passed+=("a second configure builds nothing")
+
 echo "== clang-format"
 git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 passed+=("clang-format")
 echo "== clang-tidy"
-bash scripts/tidy.sh
+built tidy
 passed+=("clang-tidy")
 
 summary=$(printf '%s, ' "${passed[@]}")

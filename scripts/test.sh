@@ -82,6 +82,10 @@ for workflow in "${workflows[@]}"; do
   # "100% tests passed, 0 tests failed out of 45"
   tests=$(grep -Eo 'out of [0-9]+$' "$log" | grep -Eo '[0-9]+')
   passed+=("$workflow ($tests test$([ "$tests" -eq 1 ] || echo s))")
+  # A workflow whose steps end with its package preset makes its ZIPs too.
+  if grep -qF "{\"type\": \"package\", \"name\": \"$workflow\"}" CMakePresets.json; then
+    cpack --preset "$workflow"
+  fi
   configure_again_builds_nothing "$workflow"
 done
 

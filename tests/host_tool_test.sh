@@ -772,6 +772,25 @@ case_fault_keeps_every_row_before_it() {
   done
 }
 
+# A field that the scan does not reach is said to count as 0, in the date
+# part and in the time part, and a field that it reads is not: the fields
+# of each text that are not read, in order.
+case_explain_says_a_field_not_read_counts_as_0() {
+  local text fields status not_read
+  while IFS='|' read -r text fields; do
+    "${tool[@]}" --explain "$text" >"$work/out" 2>"$work/err"
+    status=$?
+    not_read=$(tr -d '\r' <"$work/out" | sed -n 's/^    \([a-z]*\): *not read, counts as 0$/\1/p' | paste -sd' ')
+    if [ "$status" -ne 0 ] || [ "$not_read" != "$fields" ]; then
+      fail "--explain \"$text\": status $status, not read: \"$not_read\", expected \"$fields\""$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+  done <<'TABLE'
+2000/01/01 12:34:56.78|
+2000/01|day hours minutes seconds hundredths
+2000/01/01 12:34|seconds hundredths
+TABLE
+}
+
 if [ "$(type -t "case_$case_name")" != function ]; then
   echo "host_tool_test: no case $case_name"
   exit 2

@@ -791,6 +791,19 @@ case_explain_says_a_field_not_read_counts_as_0() {
 TABLE
 }
 
+# The longest line that fits is evaluated whole on standard input too, and
+# the first one too long is refused: ended by LF, by CR LF, or by the end of
+# the input.
+case_longest_line_that_fits_on_standard_input() {
+  local fits=${long:0:265}
+  expected="DateTimeString,DTSToTimeString
+$fits,${fits:11}
+$fits,${fits:11}
+$fits,${fits:11}"
+  expected_error="^dtshost: line 2: cannot read this DateTimeString: it is 266 characters long; .* at most 265 characters $"
+  check 1 "$fits\n$long\n$fits\r\n$fits" --csv -f DTSToTimeString
+}
+
 if [ "$(type -t "case_$case_name")" != function ]; then
   echo "host_tool_test: no case $case_name"
   exit 2

@@ -804,6 +804,47 @@ $fits,${fits:11}"
   check 1 "$fits\n$long\n$fits\r\n$fits" --csv -f DTSToTimeString
 }
 
+# Lines that reach the tool in pieces come out whole, through a pipe and
+# from a file: the pieces, with a pause after each, cut a line in the middle,
+# a CR LF between its CR and its LF, and the longest line that fits in two,
+# and the last line has no line feed; in the file of blocks, a CR is the last
+# byte of the first 64 KiB block and its LF the first of the next, and the
+# longest line that fits spans the second boundary. Each line gives its time
+# part, from character 11 on.
+case_lines_in_pieces_and_across_blocks_come_out_whole() {
+  local fits=${long:0:265} input how status
+  local pieces=("2000/01/01 12:3" $'4:56.78\r' $'\n'"${fits:0:100}" "${fits:100}"$'\n2000/01/01 23:59:' "59.99")
+  printf '%s' "${pieces[@]}" >"$work/pieces"
+  {
+    printf '2000/01/01 12:34:56.78\n%.0s' $(seq 2848)
+    printf '2000/01/01 12:34:56.78 00000000\r\n'
+    printf '2000/01/01 00:00:00.00\n%.0s' $(seq 2849)
+    printf '%s\n2000/01/01 23:59:59.99' "$fits"
+  } >"$work/blocks"
+  [ "$(head -c 65536 "$work/blocks" | tail -c 1 | od -An -c | tr -d ' ')" = '\r' ] &&
+    [ "$(head -c 131072 "$work/blocks" | tail -c 8)" = 2000/01/ ] || fail "the file of blocks is not laid out as it should be"
+  for input in pieces blocks; do
+    { printf 'DateTimeString,DTSToTimeString\n'; tr -d '\r' <"$work/$input" | awk '{ print $0 "," substr($0, 12) }'; } >"$work/expected"
+    for how in pipe file; do
+      if [ "$how" = file ]; then
+        "${tool[@]}" --csv -f DTSToTS <"$work/$input" >"$work/out" 2>"$work/err"
+        status=$?
+      elif [ "$input" = pieces ]; then
+        { for piece in "${pieces[@]}"; do printf '%s' "$piece"; sleep 0.3; done; } |
+          "${tool[@]}" --csv -f DTSToTS >"$work/out" 2>"$work/err"
+        status=$?
+      else
+        cat "$work/$input" | "${tool[@]}" --csv -f DTSToTS >"$work/out" 2>"$work/err"
+        status=$?
+      fi
+      tr -d '\r' <"$work/out" >"$work/rows"
+      if [ "$status" -ne 0 ] || [ -s "$work/err" ] || ! cmp -s "$work/expected" "$work/rows"; then
+        fail "$input through a $how: status $status, $(head -c 1000 "$work/err")"$'\n'"$(diff "$work/expected" "$work/rows" | head -c 2000 | od -c | head -40)"
+      fi
+    done
+  done
+}
+
 if [ "$(type -t "case_$case_name")" != function ]; then
   echo "host_tool_test: no case $case_name"
   exit 2

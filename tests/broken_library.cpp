@@ -18,6 +18,11 @@
 //   BROKEN_FAULTS_ON_TEXT    for a text that opens with '#', DTSToS, the
 //                            last function of a row, faults: for the rows
 //                            that the tool writes before the fault
+//   BROKEN_ILLEGAL_INSTRUCTION  for a text that opens with '!', DTSToD
+//                            executes ud2, an undefined instruction
+//   BROKEN_DIVIDES_BY_ZERO   for a text that opens with '!', DTSToD divides
+//                            an integer by zero: for the tool's name of each
+//                            fault
 #include <cstdint>
 #include <cstring>
 
@@ -62,6 +67,16 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
 #if defined(BROKEN_BAD_CALLS)
   // A read through an address that nothing is mapped at.
   if (text[0] == '!') text = *reinterpret_cast<const char* const volatile*>(0x10);
+#endif
+#if defined(BROKEN_ILLEGAL_INSTRUCTION)
+  if (text[0] == '!') asm volatile("ud2");
+#endif
+#if defined(BROKEN_DIVIDES_BY_ZERO)
+  // In assembly, so that no compiler or sanitizer takes the division first.
+  if (text[0] == '!') {
+    unsigned quotient = 1, remainder = 0;
+    asm volatile("divl %2" : "+a"(quotient), "+d"(remainder) : "r"(0u));
+  }
 #endif
   std::int32_t day = dtsconv::ScannedDateToDayNumber(text);
 #if defined(BROKEN_WRONG_ANSWER)

@@ -21,7 +21,7 @@ target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_re
 # gets the real library's names and ordinals, less what it lacks; a cdecl
 # export has no decoration to strip.
 set(broken_faults writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip
-                  faults_on_text)
+                  faults_on_text illegal_instruction divides_by_zero)
 file(STRINGS ${DTS_DEF_FILE} exports REGEX "^  [A-Za-z]+@[0-9]+ @[0-9]+$")
 foreach(fault IN LISTS broken_faults)
   add_library(broken_${fault} SHARED broken_library.cpp)

@@ -845,6 +845,30 @@ case_lines_in_pieces_and_across_blocks_come_out_whole() {
   done
 }
 
+# A fault is named for what it is, in an evaluation and in --explain alike,
+# and blamed on the library's export, with the status for a fault; where
+# the message says the text came from is for the cases of each mode. Each
+# copy faults in DTSToD on a text that opens with '!'. Windows names an
+# integer division by zero; Linux gives SIGFPE for any arithmetic fault.
+case_faults_are_named_and_blamed_on_the_library_in_every_mode() {
+  local copy linux windows name mode words status
+  while IFS='|' read -r copy linux windows; do
+    name=$([[ $program == *.exe ]] && echo "$windows" || echo "$linux")
+    for mode in "-f DTSToDate" --explain; do
+      read -ra words <<<"$mode"
+      "${tool[@]}" "${words[@]}" --dll "$(broken "$copy")" "!" >/dev/null 2>"$work/err"
+      status=$?
+      if [ "$status" -ne 9 ] || ! tr -d '\r' <"$work/err" | grep -qF "the library faulted ($name) in DTSToD"; then
+        fail "$copy, $mode: status $status, expected 9 and \"$name\": $(head -c 1000 "$work/err")"
+      fi
+    done
+  done <<'TABLE'
+bad_calls|access violation|access violation
+illegal_instruction|illegal instruction|illegal instruction
+divides_by_zero|arithmetic fault|division by zero
+TABLE
+}
+
 if [ "$(type -t "case_$case_name")" != function ]; then
   echo "host_tool_test: no case $case_name"
   exit 2

@@ -105,9 +105,9 @@ bool ChooseFunctions(const std::vector<CatalogueFunction>& functions,
 }
 
 std::string InterfaceVersion(const LoadedLibrary& library) {
-  const auto get_version = reinterpret_cast<decltype(&UFGetVersion)>(library.Find("UFGetVersion"));
   host::RunningExport("UFGetVersion");
-  const unsigned version = get_version();
+  const auto version =
+      static_cast<std::uint16_t>(host::CallExport(library.Find("UFGetVersion"), nullptr, 0));
   host::RunningExport(nullptr);
   return host::InterfaceVersionText(version);
 }

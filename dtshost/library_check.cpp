@@ -2,7 +2,7 @@
 //
 // The checks reach every export by its name, not through the catalogue, so
 // that a broken catalogue fails its own check only. Every call goes through
-// CallMeasuringStack, which survives a wrong calling convention, and every check
+// CallProbed, which survives a broken calling convention, and every check
 // runs under RunGuarded, which survives a fault.
 #include "library_check.h"
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "call_probe.h"
 #include "catalogue_reader.h"
 #include "dtsconv.h"
 #include "expected_catalogue.h"
@@ -19,7 +20,6 @@
 #include "guarded_page.h"
 #include "host_call.h"
 #include "reference_check.h"
-#include "stack_balance.h"
 #include "worked_rows.h"
 
 namespace host {
@@ -28,9 +28,12 @@ namespace {
 
 struct Checker {
   const LoadedLibrary& library;
-  int first_imbalance = 0;  // the first unbalanced call's imbalance
-  std::string unbalanced;   // and its export
-  std::string failure;      // why the running check failed; empty when it passed
+  // The first call that left the stack off, and the first that broke a
+  // rule of the registers or the floating-point state: the export and
+  // what it broke.
+  std::string unbalanced;
+  std::string broke_registers;
+  std::string failure;  // why the running check failed; empty when it passed
 
   // The first failure of a check is the one reported.
   void Fail(const std::string& why) {
@@ -46,11 +49,13 @@ struct Checker {
     if (function == nullptr) return 0;
     const std::uint32_t arguments[] = {first, second};
     RunningExport(name);
-    const MeasuredCall result = CallMeasuringStack(function, arguments, words);
+    const ProbedCall result = CallProbed(function, arguments, words);
     RunningExport(nullptr);
-    if (result.imbalance != 0 && unbalanced.empty()) {
-      unbalanced = name;
-      first_imbalance = result.imbalance;
+    if ((result.broken & kStackRules) != 0 && unbalanced.empty()) {
+      unbalanced = name + (" " + BrokenRules(result, kStackRules));
+    }
+    if ((result.broken & kRegisterRules) != 0 && broke_registers.empty()) {
+      broke_registers = name + (" " + BrokenRules(result, kRegisterRules));
     }
     return result.result;
   }
@@ -330,8 +335,8 @@ void CheckErrorTexts(Checker& c) {
   if (unknown.empty()) c.Fail("error 999 has no text");
 }
 
-void CheckStack(Checker& c) {
-  // Every export once, on top of the calls that the other checks made.
+// Every export once, on top of the calls that the check made before.
+void CallEveryExport(Checker& c) {
   CallRecords records;
   for (const EntryPoint& call : kEntryPoints) {
     LayOut(records, kWorkedRows[0].text, ResultKind::String);
@@ -345,10 +350,16 @@ void CheckStack(Checker& c) {
   }
   c.Call("UFStartJob", 1, 1);
   c.Call("UFEndJob", 1, 1);
-  if (!c.unbalanced.empty()) {
-    c.Fail(c.unbalanced + " leaves the stack " + std::to_string(c.first_imbalance) +
-           " bytes off: it is not stdcall");
-  }
+}
+
+void CheckStack(Checker& c) {
+  CallEveryExport(c);
+  if (!c.unbalanced.empty()) c.Fail(c.unbalanced);
+}
+
+void CheckRegisters(Checker& c) {
+  CallEveryExport(c);
+  if (!c.broke_registers.empty()) c.Fail(c.broke_registers);
 }
 
 // The worked rows again, each ending at the last byte of a readable page
@@ -407,6 +418,8 @@ constexpr Check kChecks[] = {
      CheckMissingParameters},
     {"error texts", "a text for each status", CheckErrorTexts},
     {"stack", "every export removes its own arguments (stdcall)", CheckStack},
+    {"registers", "EBX, ESI, EDI, EBP, the direction flag, x87 and MXCSR kept by every export",
+     CheckRegisters},
     {"page end", "a text that ends at the end of a readable page", CheckPageEnd},
     {"reference", "each function on every date and generated texts, as the conversions give it",
      [](Checker& c) { c.Fail(ReferenceCheckFailure(c.library)); }},
@@ -429,7 +442,7 @@ std::string MissingExports(const LoadedLibrary& library) {
 }
 
 bool CheckLibrary(const LoadedLibrary& library, OutputStream* out) {
-  Checker checker{library, 0, {}, {}};
+  Checker checker{library, {}, {}, {}};
   std::size_t failed = 0;
   out->WriteLines(library.path() + "\n");
   for (const Check& check : kChecks) {

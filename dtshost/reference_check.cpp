@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "call_probe.h"
 #include "fault_guard.h"
-#include "stack_balance.h"
 
 namespace host {
 
@@ -30,7 +30,10 @@ std::int32_t CallLibrary(void* context, ResultKind kind, CallRecords& records) {
   const auto* entries = static_cast<const LibraryEntries*>(context);
   const auto block = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(records.block));
   RunningExport(entries->running[IndexOf(kind)]);
-  const MeasuredCall call = CallMeasuringStack(entries->entry[IndexOf(kind)], &block, 1);
+  // Through the probe, which puts back what a call broke: the registers
+  // and stack checks say what that was, and the results here stay the
+  // library's own.
+  const ProbedCall call = CallProbed(entries->entry[IndexOf(kind)], &block, 1);
   RunningExport(nullptr);
   return static_cast<std::int32_t>(call.result);
 }

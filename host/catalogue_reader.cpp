@@ -26,9 +26,10 @@ std::vector<std::string> ReadTextList(const void* list) {
 // The export stays named while the tool reads its table, so that a fault
 // in a bad address that it gave names it.
 const void* TableFrom(const LoadedLibrary& library, const char* getter_name) {
-  auto getter = reinterpret_cast<TableGetter>(library.Find(getter_name));
+  const void* getter = library.Find(getter_name);
   RunningExport(getter_name);
-  return getter == nullptr ? nullptr : DescribedTable(getter());
+  if (getter == nullptr) return nullptr;
+  return DescribedTable(reinterpret_cast<const void*>(CallExport(getter, nullptr, 0)));
 }
 
 }  // namespace
@@ -86,13 +87,15 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
 }
 
 std::string ErrorText(const LoadedLibrary& library, std::int32_t status) {
-  auto recovery = reinterpret_cast<ErrorRecovery>(library.Find("UFErrorRecovery"));
+  const void* recovery = library.Find("UFErrorRecovery");
   if (recovery == nullptr) return {};
   unsigned char error_block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
   const auto number = static_cast<std::uint16_t>(status);
   std::memcpy(error_block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
   RunningExport("UFErrorRecovery");
-  const char* text = recovery(reinterpret_cast<const ErrorBlock*>(error_block), 0);
+  const std::uint32_t arguments[] = {
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(error_block)), 0};
+  const auto* text = reinterpret_cast<const char*>(CallExport(recovery, arguments, 2));
   std::string message = text == nullptr ? std::string() : text;
   RunningExport(nullptr);
   return message;

@@ -166,6 +166,31 @@ void OnFaultThatEnds(FaultEpilogue before_message, void* context) {
   fault_epilogue = before_message;
 }
 
+void ReportBrokenCall(const std::string& rules, const char* text) {
+  // The rows finished before the call go out first, as before a fault.
+  const char* place = RunEpilogue();
+  std::string message =
+      "dtshost: " + (place == nullptr ? std::string() : place + std::string(": ")) +
+      "the library broke the calling convention (" + rules + ") in " +
+      (running_export == nullptr ? "an export" : running_export);
+  if (text != nullptr) message += std::string(" on \"") + text + '"';
+#if defined(_WIN32)
+  message += '\r';
+#endif
+  message += '\n';
+#if defined(_WIN32)
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
+            &written, nullptr);
+  ExitProcess(static_cast<UINT>(fault_status));
+#else
+  if (write(2, message.data(), message.size()) < 0) {
+    // Nothing more can be said.
+  }
+  _exit(fault_status);
+#endif
+}
+
 bool RunGuarded(void (*body)(void* context), void* context, const char** what, const char** where) {
 #if defined(_WIN32)
   const bool faulted = __builtin_setjmp(resume_point) != 0;

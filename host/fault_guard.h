@@ -11,6 +11,8 @@
 // write out what it has finished before such a fault ends it.
 #pragma once
 
+#include <string>
+
 namespace host {
 
 // Installs the handler; once, at start-up.
@@ -34,6 +36,11 @@ inline void RunningExport(const char* name) {
 // stack overflow, which leaves it no stack to run on. nullptr for none.
 using FaultEpilogue = const char* (*)(void* context);
 void OnFaultThatEnds(FaultEpilogue before_message, void* context);
+
+// Ends the tool as a fault does, with its exit status: the export that
+// runs broke the rules of the calling convention that `rules` words, on
+// `text` (or on no text, nullptr). The probe has put the registers back.
+[[noreturn]] void ReportBrokenCall(const std::string& rules, const char* text);
 
 // Runs body(context); false when a fault ended it early, and then the
 // fault's name and the export that ran are in `what` and `where`. Either

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "call_probe.h"
 #include "decimal_digits.h"
+#include "fault_guard.h"
 
 namespace host {
 
@@ -48,10 +50,20 @@ void LayOut(CallRecords& records, const char* text, ResultKind kind) {
   }
 }
 
+std::uint32_t CallExport(const void* function, const std::uint32_t* arguments, std::uint32_t count,
+                         const char* text) {
+  const ProbedCall call = CallProbed(function, arguments, count);
+  if (call.broken != 0) ReportBrokenCall(BrokenRules(call), text);
+  return call.result;
+}
+
 std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind kind,
                     const char* text) {
   LayOut(records, text, kind);
-  return entry(AsCallBlock(records.block));
+  const std::uint32_t block =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(records.block));
+  return static_cast<std::int32_t>(
+      CallExport(reinterpret_cast<const void*>(entry), &block, 1, text));
 }
 
 std::string_view SlotText(const CallRecords& records) {

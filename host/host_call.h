@@ -48,8 +48,16 @@ struct CallResult {
   std::string text;       // String
 };
 
-// Lays out `records` for `text` and calls `entry` on them: the status; the
-// result is in the records, for the readers below.
+// Calls the export `function` with `count` 32-bit arguments through the
+// probe (call_probe.h): what it returns. A rule of the calling convention
+// that the call breaks ends the tool as a fault does, naming the export
+// that runs and `text`.
+std::uint32_t CallExport(const void* function, const std::uint32_t* arguments, std::uint32_t count,
+                         const char* text = nullptr);
+
+// Lays out `records` for `text` and calls `entry` on them through
+// CallExport: the status; the result is in the records, for the readers
+// below.
 std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind kind,
                     const char* text);
 // The slot's readers are inline: the tool reads a slot on every row.

@@ -1,8 +1,7 @@
-// stack_balance_test.cpp -- every export removes its own arguments from the stack.
-#include "stack_balance.h"
-
+// stack_balance_test.cpp -- the call probe, and every export removing its own arguments.
 #include <cstring>
 
+#include "call_probe.h"
 #include "def_argument_bytes.h"
 #include "library.h"
 
@@ -18,14 +17,106 @@ extern "C" __attribute__((stdcall, noinline)) std::uint32_t StdcallTwice(std::ui
 // The measurement itself must tell the two conventions apart.
 TEST(StackBalance, MeasurementTellsCdeclFromStdcall) {
   const std::uint32_t argument[] = {21};
-  const host::MeasuredCall cdecl_call =
-      host::CallMeasuringStack(reinterpret_cast<const void*>(CdeclTwice), argument, 1);
-  const host::MeasuredCall stdcall_call =
-      host::CallMeasuringStack(reinterpret_cast<const void*>(StdcallTwice), argument, 1);
+  const host::ProbedCall cdecl_call =
+      host::CallProbed(reinterpret_cast<const void*>(CdeclTwice), argument, 1);
+  const host::ProbedCall stdcall_call =
+      host::CallProbed(reinterpret_cast<const void*>(StdcallTwice), argument, 1);
   EXPECT_EQ(cdecl_call.result, 42u);
   EXPECT_EQ(cdecl_call.imbalance, 4) << "cdecl leaves its argument on the stack";
   EXPECT_EQ(stdcall_call.result, 42u);
   EXPECT_EQ(stdcall_call.imbalance, 0);
+}
+
+// Callees that take one argument, remove it (but one) and break one rule each.
+#define DTS_BREAKER(name, body) ".globl " name "\n" name ":\n" body "\n"
+asm(".text\n"  //
+    DTS_BREAKER("dts_breaks_ebx", "movl $1, %ebx\n ret $4") DTS_BREAKER("dts_breaks_esi",
+                                                                        "movl $1, %esi\n ret $4")
+        DTS_BREAKER("dts_breaks_edi", "movl $1, %edi\n ret $4") DTS_BREAKER(
+            "dts_breaks_ebp", "movl $1, %ebp\n ret $4") DTS_BREAKER("dts_breaks_stack", "ret")
+            DTS_BREAKER("dts_breaks_direction", "std\n ret $4")
+                DTS_BREAKER("dts_breaks_control_word",
+                            "pushl $0x0C7F\n fldcw (%esp)\n addl $4, %esp\n ret $4")
+                    DTS_BREAKER("dts_breaks_x87_stack", "fld1\n fld1\n ret $4") DTS_BREAKER(
+                        "dts_breaks_mxcsr",
+                        "subl $4, %esp\n stmxcsr (%esp)\n orl $0x8040, (%esp)\n ldmxcsr (%esp)\n"
+                        " addl $4, %esp\n ret $4")
+                        DTS_BREAKER("dts_breaks_all",
+                                    "movl $1, %ebx\n movl $2, %esi\n movl $3, %edi\n"
+                                    " movl $4, %ebp\n std\n fld1\n ret $8"));
+extern "C" void BreaksEbx() asm("dts_breaks_ebx");
+extern "C" void BreaksEsi() asm("dts_breaks_esi");
+extern "C" void BreaksEdi() asm("dts_breaks_edi");
+extern "C" void BreaksEbp() asm("dts_breaks_ebp");
+extern "C" void BreaksStack() asm("dts_breaks_stack");
+extern "C" void BreaksDirection() asm("dts_breaks_direction");
+extern "C" void BreaksControlWord() asm("dts_breaks_control_word");
+extern "C" void BreaksX87Stack() asm("dts_breaks_x87_stack");
+extern "C" void BreaksMxcsr() asm("dts_breaks_mxcsr");
+extern "C" void BreaksAll() asm("dts_breaks_all");
+
+struct FloatingState {
+  std::uint16_t control_word;
+  std::uint32_t mxcsr;
+  std::uint32_t eflags;
+  std::uint16_t tag_word;
+};
+
+FloatingState State() {
+  FloatingState state;
+  std::uint32_t environment[7];
+  asm volatile("fnstcw %0\n\tstmxcsr %1\n\tpushfl\n\tpopl %2\n\tfnstenv %3\n\tfldcw %0"
+               : "=m"(state.control_word), "=m"(state.mxcsr), "=&r"(state.eflags),
+                 "=m"(environment));
+  state.tag_word = static_cast<std::uint16_t>(environment[2]);
+  return state;
+}
+
+// Each broken rule is named alone, and the caller finds its registers, its
+// stack and its floating-point state as they were.
+TEST(CallProbe, NamesEachBrokenRuleAndPutsItRight) {
+  const struct {
+    void (*function)();
+    std::uint32_t broken;
+    const char* words;
+  } cases[] = {
+      {BreaksEbx, host::kKeepsEbx, "changes EBX"},
+      {BreaksEsi, host::kKeepsEsi, "changes ESI"},
+      {BreaksEdi, host::kKeepsEdi, "changes EDI"},
+      {BreaksEbp, host::kKeepsEbp, "changes EBP"},
+      {BreaksStack, host::kRemovesArguments, "leaves the stack 4 bytes off: it is not stdcall"},
+      {BreaksDirection, host::kClearsDirection, "leaves the direction flag set"},
+      {BreaksControlWord, host::kKeepsControlWord, "changes the x87 control word"},
+      {BreaksX87Stack, host::kEmptiesX87Stack, "leaves values on the x87 register stack"},
+      {BreaksMxcsr, host::kKeepsMxcsr, "changes MXCSR"},
+      {BreaksAll,
+       host::kKeepsEbx | host::kKeepsEsi | host::kKeepsEdi | host::kKeepsEbp |
+           host::kRemovesArguments | host::kClearsDirection | host::kEmptiesX87Stack,
+       "changes EBX, changes ESI, changes EDI, changes EBP, leaves the stack -4 bytes off: it is "
+       "not stdcall, leaves the direction flag set, leaves values on the x87 register stack"},
+  };
+  const std::uint32_t arguments[] = {1, 2};
+  const FloatingState before = State();
+  ASSERT_EQ(before.tag_word, 0xFFFF);
+  for (const auto& c : cases) {
+    for (std::uint32_t misalign : {0u, 12u}) {
+      const host::ProbedCall call =
+          host::CallProbed(reinterpret_cast<const void*>(c.function), arguments, 1, misalign);
+      const FloatingState after = State();
+      EXPECT_EQ(call.broken, c.broken) << c.words;
+      EXPECT_EQ(host::BrokenRules(call), c.words);
+      EXPECT_EQ(after.control_word, before.control_word) << c.words;
+      EXPECT_EQ(after.mxcsr & ~0x3Fu, before.mxcsr & ~0x3Fu) << c.words;
+      EXPECT_EQ(after.eflags & 0x400u, 0u) << c.words;
+      EXPECT_EQ(after.tag_word, 0xFFFF) << c.words;
+    }
+  }
+  // The registers' rules without the stack's.
+  const host::ProbedCall all =
+      host::CallProbed(reinterpret_cast<const void*>(BreaksAll), arguments, 2);
+  EXPECT_EQ(host::BrokenRules(all, host::kRegisterRules),
+            "changes EBX, changes ESI, changes EDI, changes EBP, leaves the direction flag set, "
+            "leaves values on the x87 register stack");
 }
 
 std::uint32_t Address(const void* pointer) {
@@ -64,9 +155,9 @@ TEST(StackBalance, EveryExportLeavesEspAsItWas) {
     const void* function = Library().Find(name);
     ASSERT_NE(function, nullptr) << name;
     for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
-      const host::MeasuredCall call =
-          host::CallMeasuringStack(function, arguments, count, misalign);
+      const host::ProbedCall call = host::CallProbed(function, arguments, count, misalign);
       EXPECT_EQ(call.imbalance, 0) << name << " with ESP 16n-" << misalign;
+      EXPECT_EQ(call.broken, 0u) << name << ": " << host::BrokenRules(call);
     }
   }
   // The calls did their work, under every alignment.

@@ -1,0 +1,200 @@
+// call_probe.cpp -- the probe's code, in assembly, and the words for what it finds.
+//
+// The probe is one function of its own, dts_probe_call(ProbeFrame*), so
+// that no compiler keeps anything in a register across the callee. It
+// saves the caller's EBX, ESI, EDI, EBP, ESP, x87 control word and MXCSR
+// in the frame, and the frame's address in probe_frame, a word of its own
+// data. After the callee returns, no register can be trusted, ESP
+// included: the probe finds its data by the address of its own code (a
+// call that pushes it, on whatever stack the callee left), and the frame
+// from there.
+#include "call_probe.h"
+
+#include <cstddef>
+
+namespace host {
+
+namespace {
+
+// The values that the callee finds in the registers it must keep.
+#define DTS_PROBE_EBX 0x0EB0EB0E
+#define DTS_PROBE_ESI 0x05105105
+#define DTS_PROBE_EDI 0x0ED10ED1
+#define DTS_PROBE_EBP 0x0EB90EB9
+#define DTS_TEXT(x) #x
+#define DTS_VALUE(x) DTS_TEXT(x)
+
+// The x87 environment as FNSTENV writes it in 32-bit protected mode.
+struct X87Environment {
+  std::uint32_t control_word;
+  std::uint32_t status_word;
+  std::uint32_t tag_word;  // two bits a register, 11 for empty
+  std::uint32_t rest[4];
+};
+
+struct ProbeFrame {
+  const void* function;              // 0
+  const std::uint32_t* arguments;    // 4
+  std::uint32_t count;               // 8
+  std::uint32_t misalign;            // 12
+  std::uint32_t eax;                 // 16: after the call
+  std::uint32_t esp;                 // 20
+  std::uint32_t expected_esp;        // 24: before the pushes
+  std::uint32_t ebx, esi, edi, ebp;  // 28, 32, 36, 40
+  std::uint32_t eflags;              // 44
+  std::uint32_t mxcsr;               // 48
+  std::uint32_t saved[5];            // 52: the caller's EBX, ESI, EDI, EBP, ESP
+  std::uint32_t saved_mxcsr;         // 72
+  std::uint32_t saved_control_word;  // 76: its low 16 bits
+  X87Environment x87;                // 80: after the call
+};
+static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28 &&
+              offsetof(ProbeFrame, eflags) == 44 && offsetof(ProbeFrame, saved) == 52 &&
+              offsetof(ProbeFrame, saved_mxcsr) == 72 && offsetof(ProbeFrame, x87) == 80 &&
+              sizeof(X87Environment) == 28);
+
+}  // namespace
+
+}  // namespace host
+
+// The assembly below, called the cdecl way.
+extern "C" void ProbeCall(void* frame) asm("dts_probe_call");
+
+#if defined(_WIN32)
+#define DTS_PROBE_TYPE
+#else
+#define DTS_PROBE_TYPE ".type dts_probe_call, @function\n"
+#endif
+
+asm(".data\n"
+    ".balign 4\n"
+    "dts_probe_frame: .long 0\n"
+    ".text\n"
+    ".balign 16\n"
+    ".globl dts_probe_call\n" DTS_PROBE_TYPE
+    "dts_probe_call:\n"
+    "  movl 4(%esp), %eax\n"
+    "  movl %ebx, 52(%eax)\n"
+    "  movl %esi, 56(%eax)\n"
+    "  movl %edi, 60(%eax)\n"
+    "  movl %ebp, 64(%eax)\n"
+    "  movl %esp, 68(%eax)\n"
+    "  stmxcsr 72(%eax)\n"
+    "  fnstcw 76(%eax)\n"
+    "  call 1f\n"
+    "1:popl %ecx\n"
+    "  movl %eax, dts_probe_frame-1b(%ecx)\n"
+    // A 16-byte boundary, reached again once the arguments are pushed,
+    // then shifted by misalign.
+    "  movl 8(%eax), %ecx\n"
+    "  movl 4(%eax), %edx\n"
+    "  andl $-16, %esp\n"
+    "  subl $16, %esp\n"
+    "  leal (%esp,%ecx,4), %esp\n"
+    "  subl 12(%eax), %esp\n"
+    "  movl %esp, 24(%eax)\n"
+    "  testl %ecx, %ecx\n"
+    "  jz 3f\n"
+    "2:pushl -4(%edx,%ecx,4)\n"  // the last argument first
+    "  decl %ecx\n"
+    "  jnz 2b\n"
+    "3:movl (%eax), %ecx\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_EBX) ", %ebx\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_ESI) ", %esi\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", %edi\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", %ebp\n"
+    "  call *%ecx\n"
+    // Only EIP is known now: the frame through the address of the next
+    // instruction, which the call pushes and the exchange takes back.
+    "  call 4f\n"
+    "4:xchgl %eax, (%esp)\n"
+    "  movl dts_probe_frame-4b(%eax), %eax\n"
+    "  popl 16(%eax)\n"
+    "  movl %esp, 20(%eax)\n"
+    "  movl %ebx, 28(%eax)\n"
+    "  movl %esi, 32(%eax)\n"
+    "  movl %edi, 36(%eax)\n"
+    "  movl %ebp, 40(%eax)\n"
+    "  pushfl\n"
+    "  popl 44(%eax)\n"
+    "  movl 68(%eax), %esp\n"
+    "  cld\n"
+    "  stmxcsr 48(%eax)\n"
+    "  fnstenv 80(%eax)\n"
+    "  cmpw $0xFFFF, 88(%eax)\n"
+    "  je 5f\n"
+    "  fninit\n"  // values left on the x87 stack go
+    "5:fldcw 76(%eax)\n"
+    "  ldmxcsr 72(%eax)\n"
+    "  movl 52(%eax), %ebx\n"
+    "  movl 56(%eax), %esi\n"
+    "  movl 60(%eax), %edi\n"
+    "  movl 64(%eax), %ebp\n"
+    "  ret\n");
+
+namespace host {
+
+ProbedCall CallProbed(const void* function, const std::uint32_t* arguments, std::uint32_t count,
+                      std::uint32_t misalign) {
+  ProbeFrame frame;
+  frame.function = function;
+  frame.arguments = arguments;
+  frame.count = count;
+  frame.misalign = misalign;
+  ProbeCall(&frame);
+  ProbedCall call;
+  call.result = frame.eax;
+  call.imbalance = static_cast<std::int32_t>(frame.expected_esp - frame.esp);
+  call.control_word = static_cast<std::uint16_t>(frame.x87.control_word);
+  call.mxcsr = frame.mxcsr;
+  constexpr std::uint32_t kDirectionFlag = 1u << 10;
+  // The status bits of MXCSR (0 to 5) are sticky flags, not a setting.
+  constexpr std::uint32_t kMxcsrFlags = 0x3F;
+  const struct {
+    bool broken;
+    ProbeRule rule;
+  } rules[] = {
+      {frame.ebx != DTS_PROBE_EBX, kKeepsEbx},
+      {frame.esi != DTS_PROBE_ESI, kKeepsEsi},
+      {frame.edi != DTS_PROBE_EDI, kKeepsEdi},
+      {frame.ebp != DTS_PROBE_EBP, kKeepsEbp},
+      {call.imbalance != 0, kRemovesArguments},
+      {(frame.eflags & kDirectionFlag) != 0, kClearsDirection},
+      {call.control_word != static_cast<std::uint16_t>(frame.saved_control_word),
+       kKeepsControlWord},
+      {static_cast<std::uint16_t>(frame.x87.tag_word) != 0xFFFF, kEmptiesX87Stack},
+      {(frame.mxcsr & ~kMxcsrFlags) != (frame.saved_mxcsr & ~kMxcsrFlags), kKeepsMxcsr},
+  };
+  for (const auto& r : rules) {
+    if (r.broken) call.broken |= r.rule;
+  }
+  return call;
+}
+
+std::string BrokenRules(const ProbedCall& call, std::uint32_t rules) {
+  const struct {
+    ProbeRule rule;
+    const char* words;
+  } kWords[] = {
+      {kKeepsEbx, "changes EBX"},
+      {kKeepsEsi, "changes ESI"},
+      {kKeepsEdi, "changes EDI"},
+      {kKeepsEbp, "changes EBP"},
+      {kRemovesArguments, nullptr},
+      {kClearsDirection, "leaves the direction flag set"},
+      {kKeepsControlWord, "changes the x87 control word"},
+      {kEmptiesX87Stack, "leaves values on the x87 register stack"},
+      {kKeepsMxcsr, "changes MXCSR"},
+  };
+  std::string text;
+  for (const auto& w : kWords) {
+    if ((call.broken & rules & w.rule) == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += w.words != nullptr ? std::string(w.words)
+                               : "leaves the stack " + std::to_string(call.imbalance) +
+                                     " bytes off: it is not stdcall";
+  }
+  return text;
+}
+
+}  // namespace host

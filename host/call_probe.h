@@ -1,0 +1,55 @@
+// call_probe.h -- call an export of the library and check the rules it must keep.
+//
+// Every call that the tool makes into the library goes through CallProbed.
+// Before the call it puts known values into EBX, ESI, EDI and EBP, the
+// registers that a stdcall callee must keep, and it keeps its own stack
+// pointer in memory that the callee cannot reach through any register.
+// After the call it records those registers, ESP, the direction flag, the
+// x87 control word and register stack and MXCSR, and puts all of them back,
+// so that a callee that breaks a rule cannot break the caller. The calls go
+// one at a time: the probe keeps its frame in one place of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The rules, one bit each in ProbedCall::broken.
+enum ProbeRule : std::uint32_t {
+  kKeepsEbx = 1u << 0,
+  kKeepsEsi = 1u << 1,
+  kKeepsEdi = 1u << 2,
+  kKeepsEbp = 1u << 3,
+  kRemovesArguments = 1u << 4,  // stdcall: ESP after the call is ESP before the pushes
+  kClearsDirection = 1u << 5,   // the direction flag is clear on return
+  kKeepsControlWord = 1u << 6,  // the x87 control word (precision, rounding, masks)
+  kEmptiesX87Stack = 1u << 7,   // no value is left on the x87 register stack
+  kKeepsMxcsr = 1u << 8,        // the SSE rounding, flush-to-zero and masks
+};
+
+// The rules that stdcall alone sets; the others are the registers' and
+// the floating-point state's.
+inline constexpr std::uint32_t kStackRules = kRemovesArguments;
+inline constexpr std::uint32_t kRegisterRules = ~kStackRules;
+
+struct ProbedCall {
+  std::uint32_t result = 0;        // EAX after the call
+  std::int32_t imbalance = 0;      // ESP before pushing minus ESP after the call
+  std::uint32_t broken = 0;        // the ProbeRule bits that the call broke
+  std::uint16_t control_word = 0;  // the x87 control word that the callee left
+  std::uint32_t mxcsr = 0;         // and MXCSR
+};
+
+// Calls `function` with `count` 32-bit arguments (at most 8, the first at
+// the lowest address, as stdcall pushes them). `misalign` (0, 4, 8 or 12)
+// shifts ESP from a 16-byte boundary at the call, since a host may call
+// with a stack aligned to 4 bytes only.
+ProbedCall CallProbed(const void* function, const std::uint32_t* arguments, std::uint32_t count,
+                      std::uint32_t misalign = 0);
+
+// The rules of `rules` that were broken, in words, for a message: "changes
+// EBX, leaves the direction flag set"; the stack's with its bytes.
+std::string BrokenRules(const ProbedCall& call, std::uint32_t rules = ~0u);
+
+}  // namespace host

@@ -31,6 +31,7 @@
 #include "row_evaluator.h"
 #include "system_text.h"
 #include "tool_options.h"
+#include "worker_process.h"
 
 namespace {
 
@@ -295,11 +296,14 @@ int Run(const std::vector<std::string>& arguments) {
   if (!host::ParseToolOptions(arguments, &options, &error)) return UsageError(error);
   if (options.help || options.version) return PrintAbout(options, &out);
 
+  // --check loads the library in its workers only: nothing that the
+  // library does when it loads can reach the tool.
+  if (options.check) {
+    return host::CheckLibrary(
+        options.dll, options.time_limit == 0 ? host::kDefaultTimeLimit : options.time_limit, &out);
+  }
   const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
   if (!library.ok()) return NotLoaded(library, options);
-  if (options.check) {
-    return host::CheckLibrary(library, &out) ? host::kExitOk : host::kExitCheckFailed;
-  }
   if (!options.compare.empty()) return CompareAll(options, library, &out);
   const std::string missing = host::MissingExports(library);
   if (!missing.empty()) {
@@ -327,12 +331,32 @@ int Run(const std::vector<std::string>& arguments) {
   return EvaluateAll(options, &evaluator, &table);
 }
 
+// A worker of --check: "--worker-check N [--dll PATH]", as CheckLibrary
+// starts it. It says what it finds on standard output, line by line, and
+// ends without unloading the library or running any destructor.
+int RunWorker(const std::vector<std::string>& arguments) {
+  host::InstallWorkerReporters();
+  const std::size_t threads_before = host::ThreadCount();
+  host::ToolOptions options;
+  const std::size_t index = std::strtoul(arguments[2].c_str(), nullptr, 10);
+  if (arguments.size() == 5 && arguments[3] == "--dll") options.dll = arguments[4];
+  if (index >= host::CheckCount() || arguments.size() != (options.dll.empty() ? 3u : 5u)) {
+    return UsageError(std::string(host::kWorkerOption) + " is for dtshost itself");
+  }
+  const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
+  if (!library.ok()) return NotLoaded(library, options);
+  host::WorkerSay("@ " + library.path());
+  host::RunCheckInWorker(library, index, threads_before);
+  host::EndWorker();
+}
+
 int Main(const std::vector<std::string>& arguments) {
 #if defined(SIGPIPE)
   // A closed pipe is a write error like any other, reported with its status.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
   host::InstallFaultReporter(host::kExitFault);
+  if (arguments.size() >= 3 && arguments[1] == host::kWorkerOption) return RunWorker(arguments);
   try {
     return Run(arguments);
   } catch (const std::bad_alloc&) {

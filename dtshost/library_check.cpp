@@ -1,12 +1,15 @@
 // library_check.cpp -- the checks of --check, each on the exports by name.
 //
 // The checks reach every export by its name, not through the catalogue, so
-// that a broken catalogue fails its own check only. Every call goes through
-// CallProbed, which survives a broken calling convention, and every check
-// runs under RunGuarded, which survives a fault.
+// that a broken catalogue fails its own check only. Each check runs in a
+// worker of its own (worker_process.h), which the tool judges by its result
+// line, by how it ended and by the time it took. In the worker every call
+// goes through CallProbed, which survives a broken calling convention, and
+// the check runs under RunGuarded, which survives a fault.
 #include "library_check.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,7 +23,10 @@
 #include "guarded_page.h"
 #include "host_call.h"
 #include "reference_check.h"
+#include "system_text.h"
+#include "tool_options.h"
 #include "worked_rows.h"
+#include "worker_process.h"
 
 namespace host {
 
@@ -28,6 +34,9 @@ namespace {
 
 struct Checker {
   const LoadedLibrary& library;
+  std::size_t threads_before = 0;   // the worker's threads before it loaded the library
+  const char* announced = nullptr;  // the export that the tool was last told of
+  std::string not_run;              // why the check cannot run; empty when it can
   // The first call that left the stack off, and the first that broke a
   // rule of the registers or the floating-point state: the export and
   // what it broke.
@@ -42,12 +51,38 @@ struct Checker {
 
   const void* Export(const char* name) const { return library.Find(name); }
 
+  // A check that needs an export that the library lacks cannot run: it
+  // says so and why, and calls nothing more.
+  void NotRun(const char* name) {
+    if (!not_run.empty()) return;
+    const unsigned ordinal = OrdinalOf(name);
+    not_run = std::string("not run: the library does not export ") + name +
+              (ordinal != 0 && library.FindOrdinal(ordinal) != nullptr
+                   ? " by name, only by ordinal " + std::to_string(ordinal)
+                   : "");
+  }
+
+  static unsigned OrdinalOf(const char* name) {
+    for (const KnownExport& known : kKnownExports) {
+      if (std::strcmp(known.name, name) == 0) return known.ordinal;
+    }
+    return 0;
+  }
+
   std::uint32_t Call(const char* name, unsigned words, std::uint32_t first = 0,
                      std::uint32_t second = 0) {
-    // A missing export fails the exports check alone; the others go on without it.
     const void* function = Export(name);
-    if (function == nullptr) return 0;
+    if (function == nullptr || !not_run.empty()) {
+      NotRun(name);
+      return 0;
+    }
     const std::uint32_t arguments[] = {first, second};
+    if (announced != name) {
+      // The tool learns which export runs before it runs: if the worker
+      // dies in it, the tool names it.
+      WorkerSay(std::string("> ") + name);
+      announced = name;
+    }
     RunningExport(name);
     const ProbedCall result = CallProbed(function, arguments, words);
     RunningExport(nullptr);
@@ -89,8 +124,14 @@ constexpr std::size_t SlotBytesWritten(ResultKind kind) {
 }
 
 void CheckExports(Checker& c) {
-  const std::string missing = MissingExports(c.library);
+  std::string missing, by_ordinal;
+  for (const KnownExport& known : kKnownExports) {
+    if (c.Export(known.name) != nullptr) continue;
+    std::string& list = c.library.FindOrdinal(known.ordinal) != nullptr ? by_ordinal : missing;
+    list += (list.empty() ? "" : ", ") + std::string(known.name);
+  }
   if (!missing.empty()) c.Fail("missing: " + missing);
+  if (!by_ordinal.empty()) c.Fail("by ordinal only: " + by_ordinal);
 #if defined(_WIN32)
   std::string misnumbered;
   for (const KnownExport& known : kKnownExports) {
@@ -362,6 +403,39 @@ void CheckRegisters(Checker& c) {
   if (!c.broke_registers.empty()) c.Fail(c.broke_registers);
 }
 
+// A library must start no thread: the host calls it from its own.
+void CheckThreads(Checker& c) {
+  CallEveryExport(c);
+  const std::size_t now = ThreadCount();
+  if (now > c.threads_before) {
+    c.Fail("the library started a thread: the process has " + std::to_string(now) +
+           " threads, and had " + std::to_string(c.threads_before) + " before it loaded it");
+  }
+}
+
+// Calls of each entry point, after a few to warm up; the memory of the
+// process may grow by less than the bound over all of them.
+constexpr int kMemoryCalls = 100000;
+constexpr std::size_t kMemoryBound = 512 * 1024;
+
+void CheckMemory(Checker& c) {
+  CallRecords records;
+  const auto calls = [&c, &records](const EntryPoint& call, int count) {
+    for (int i = 0; i < count; ++i) {
+      LayOut(records, kWorkedRows[i % std::size(kWorkedRows)].text, call.kind);
+      c.CallEntry(call.name, records.block);
+    }
+  };
+  for (const EntryPoint& call : kEntryPoints) calls(call, 100);
+  const std::size_t before = PrivateMemoryBytes();
+  for (const EntryPoint& call : kEntryPoints) calls(call, kMemoryCalls);
+  const std::size_t after = PrivateMemoryBytes();
+  if (after > before + kMemoryBound) {
+    c.Fail("the process grew by " + std::to_string((after - before) / 1024) + " KiB over " +
+           std::to_string(kMemoryCalls) + " calls of each function");
+  }
+}
+
 // The worked rows again, each ending at the last byte of a readable page
 // that a no-access page follows: no fault, and the results that the same
 // text gives in ordinary memory (whether those are right is the known
@@ -423,12 +497,88 @@ constexpr Check kChecks[] = {
     {"page end", "a text that ends at the end of a readable page", CheckPageEnd},
     {"reference", "each function on every date and generated texts, as the conversions give it",
      [](Checker& c) { c.Fail(ReferenceCheckFailure(c.library)); }},
+    {"threads", "the library starts no thread", CheckThreads},
+    {"memory", "no memory kept over 100000 calls of each function", CheckMemory},
 };
 
 struct GuardedRun {
   CheckBody body;
   Checker* checker;
 };
+
+// What a worker wrote: its library's path, the export it last named, its
+// result, what it raised and the tool's own last message in it.
+struct WorkerReport {
+  std::string path;
+  std::string running;
+  std::string result;
+  std::string raised;
+  std::string message;
+  bool loaded = false;
+  bool has_result = false;
+};
+
+WorkerReport ReadReport(const std::string& output) {
+  WorkerReport report;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    std::string line = output.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string rest = line.size() >= 2 ? line.substr(2) : std::string();
+    if (line.rfind("@ ", 0) == 0) {
+      report.path = rest;
+      report.loaded = true;
+    } else if (line.rfind("> ", 0) == 0) {
+      report.running = rest;
+    } else if (line.rfind("= ", 0) == 0) {
+      report.result = rest;
+      report.has_result = true;
+    } else if (line.rfind("! ", 0) == 0) {
+      report.raised = rest;
+    } else if (line.rfind("dtshost: ", 0) == 0) {
+      report.message = line.substr(9);
+    }
+  }
+  return report;
+}
+
+// Why a worker that gave no result ended: in words that name what ran.
+std::string HowItEnded(const WorkerEnd& end, const WorkerReport& report, unsigned seconds) {
+  const std::string who = !report.loaded           ? std::string("loading the library")
+                          : report.running.empty() ? std::string("the check")
+                                                   : report.running;
+  switch (end.how) {
+    case WorkerEnd::How::kNotStarted:
+      return "the worker process could not be started: " + SystemReason(end.code);
+    case WorkerEnd::How::kTimedOut:
+      return who + " did not return within " + std::to_string(seconds) + " s";
+    case WorkerEnd::How::kSignalled: {
+      if (!report.raised.empty()) return who + " raised " + report.raised;
+      if (!report.message.empty()) return report.message;
+      const char* name = SignalName(end.code);
+      return who + " ended the process with signal " + std::to_string(end.code) +
+             (name == nullptr ? "" : std::string(" (") + name + ")");
+    }
+    case WorkerEnd::How::kExited:
+      break;
+  }
+  if (!report.raised.empty()) return who + " raised " + report.raised;
+  if (!report.message.empty()) return report.message;
+#if defined(_WIN32)
+  // The exit code of a process that an exception ended is its code.
+  if (end.code >= 0x80000000) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", end.code);
+    const char* name = ExceptionName(end.code);
+    return who + " raised exception " + hex +
+           (name == nullptr ? "" : std::string(" (") + name + ")");
+  }
+#endif
+  return who + " ended the process with status " + std::to_string(end.code);
+}
 
 }  // namespace
 
@@ -441,36 +591,70 @@ std::string MissingExports(const LoadedLibrary& library) {
   return missing;
 }
 
-bool CheckLibrary(const LoadedLibrary& library, OutputStream* out) {
-  Checker checker{library, {}, {}, {}};
-  std::size_t failed = 0;
-  out->WriteLines(library.path() + "\n");
-  for (const Check& check : kChecks) {
+std::size_t CheckCount() {
+  return std::size(kChecks);
+}
+
+void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before) {
+  Checker checker{library, threads_before, nullptr, {}, {}, {}, {}};
+  GuardedRun run{kChecks[index].body, &checker};
+  const char* what = nullptr;
+  const char* where = nullptr;
+  const bool finished = RunGuarded(
+      [](void* context) {
+        auto* guarded = static_cast<GuardedRun*>(context);
+        guarded->body(*guarded->checker);
+      },
+      &run, &what, &where);
+  if (!finished) {
     checker.failure.clear();
-    GuardedRun run{check.body, &checker};
-    const char* what = nullptr;
-    const char* where = nullptr;
-    const bool finished = RunGuarded(
-        [](void* context) {
-          auto* guarded = static_cast<GuardedRun*>(context);
-          guarded->body(*guarded->checker);
-        },
-        &run, &what, &where);
-    if (!finished) {
-      checker.failure.clear();
-      checker.Fail(std::string("the library faulted (") + what + ") in " + where);
+    checker.Fail(std::string("the library faulted (") + what + ") in " + where);
+  } else if (!checker.not_run.empty()) {
+    checker.failure = checker.not_run;
+  }
+  WorkerSay(checker.failure.empty() ? "= pass" : "= FAIL " + checker.failure);
+}
+
+int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out) {
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < std::size(kChecks); ++i) {
+    const Check& check = kChecks[i];
+    std::vector<std::string> arguments = {kWorkerOption, std::to_string(i)};
+    if (!dll.empty()) arguments.insert(arguments.end(), {"--dll", dll});
+    const WorkerEnd end = RunWorker(arguments, seconds);
+    const WorkerReport report = ReadReport(end.output);
+    if (i == 0) {
+      if (!report.loaded && end.how == WorkerEnd::How::kExited && end.code == kExitLibrary) {
+        // The library cannot be loaded: the worker's own messages say why.
+        for (std::size_t at = 0; at < end.output.size();) {
+          std::size_t line_end = end.output.find('\n', at);
+          if (line_end == std::string::npos) line_end = end.output.size();
+          std::string line = end.output.substr(at, line_end - at);
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          if (line.rfind("dtshost: ", 0) == 0) WriteStandardError(line + "\n");
+          at = line_end + 1;
+        }
+        return kExitLibrary;
+      }
+      out->WriteLines((report.loaded ? report.path
+                       : dll.empty() ? DefaultLibraryPath()
+                                     : dll) +
+                      "\n");
     }
-    const bool passed = checker.failure.empty();
+    const bool passed = report.has_result && report.result == "pass";
+    const std::string why = report.has_result ? report.result.substr(report.result.find(' ') + 1)
+                                              : HowItEnded(end, report, seconds);
     failed += !passed;
     out->WriteLines(std::string(passed ? "pass  " : "FAIL  ") + check.name + ": " +
-                    (passed ? check.what : checker.failure) + "\n");
+                    (passed ? check.what : why) + "\n");
+    out->Flush();
   }
   const std::size_t total = std::size(kChecks);
   out->WriteLines(failed == 0 ? "all " + std::to_string(total) + " checks passed\n"
                               : std::to_string(failed) + " of " + std::to_string(total) +
                                     " checks failed\n");
   out->Flush();
-  return failed == 0;
+  return failed == 0 ? kExitOk : kExitCheckFailed;
 }
 
 }  // namespace host

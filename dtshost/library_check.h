@@ -8,10 +8,27 @@
 
 namespace host {
 
-// Runs every check on `library`, one line each and a summary to `out`;
-// true when every check passed. A fault in the library fails the check that
-// was running, and the others still run.
-bool CheckLibrary(const LoadedLibrary& library, OutputStream* out);
+// The hidden option that starts the tool as a worker of --check:
+// "--worker-check N [--dll PATH]" runs check N alone.
+inline constexpr const char* kWorkerOption = "--worker-check";
+
+// Runs every check on the library at `dll` (empty: the default one), each
+// in a worker process of its own with a limit of `seconds`: the library's
+// path, then one line for each check as it ends, and a summary, to `out`.
+// Whatever the library does fails the check that was running, and the
+// others still run. The exit status: kExitOk when every check passed,
+// kExitCheckFailed when one failed, kExitLibrary when it cannot be loaded
+// (the reason is on standard error).
+int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out);
+
+// The number of checks.
+std::size_t CheckCount();
+
+// In the worker: runs check `index` on `library` and says its result to
+// the tool as a line "= pass" or "= FAIL WHY"; before each export that it
+// calls, "> EXPORT". `threads_before` is the number of the process's
+// threads before it loaded the library.
+void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before);
 
 // The names of the exports of kKnownExports that `library` lacks, comma
 // separated; empty when it has every one.

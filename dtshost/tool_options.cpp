@@ -11,7 +11,18 @@ namespace host {
 
 namespace {
 
-enum class Option { kFunction, kList, kCheck, kExplain, kCompare, kCsv, kDll, kVersion, kHelp };
+enum class Option {
+  kFunction,
+  kList,
+  kCheck,
+  kExplain,
+  kCompare,
+  kCsv,
+  kDll,
+  kTimeLimit,
+  kVersion,
+  kHelp
+};
 
 struct KnownOption {
   const char* name;  // the long name, without "--"
@@ -28,6 +39,7 @@ constexpr KnownOption kOptions[] = {
     {"compare", 0, true, Option::kCompare},
     {"csv", 0, false, Option::kCsv},
     {"dll", 0, true, Option::kDll},
+    {"time-limit", 0, true, Option::kTimeLimit},
     {"version", 0, false, Option::kVersion},
     {"help", 'h', false, Option::kHelp},
 };
@@ -98,6 +110,21 @@ bool Apply(const KnownOption& known, const std::string& value, ToolOptions* opti
       }
       options->dll = value;
       break;
+    case Option::kTimeLimit: {
+      unsigned long seconds = 0;
+      bool digits = !value.empty() && value.size() <= 4;
+      for (const char c : value) {
+        digits = digits && std::isdigit(static_cast<unsigned char>(c));
+        seconds = 10 * seconds + static_cast<unsigned long>(c - '0');
+      }
+      if (!digits || seconds < 1 || seconds > kLongestTimeLimit) {
+        *error = "option --time-limit needs a whole number of seconds from 1 to " +
+                 std::to_string(kLongestTimeLimit) + ", not \"" + value + "\"";
+        return false;
+      }
+      options->time_limit = static_cast<unsigned>(seconds);
+      break;
+    }
     case Option::kVersion:
       options->version = true;
       break;
@@ -124,6 +151,10 @@ bool CheckModes(const ToolOptions& options, std::string* error) {
   }
   if (options.check && (evaluates || options.csv)) {
     *error = "--check checks the library; it takes no function, no DateTimeString and no --csv";
+    return false;
+  }
+  if (options.time_limit != 0 && !options.check) {
+    *error = "--time-limit limits each check of --check; give it with --check";
     return false;
   }
   if (options.explain && (!options.functions.empty() || options.csv)) {
@@ -204,10 +235,13 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* op
   return CheckModes(*options, error);
 }
 
+// The help below gives both figures.
+static_assert(kDefaultTimeLimit == 10 && kLongestTimeLimit == 3600);
+
 const char* ToolUsage() {
   return "usage: dtshost [OPTION...] [DateTimeString...]\n"
          "       dtshost --list [--csv] [--dll PATH]\n"
-         "       dtshost --check [--dll PATH]\n"
+         "       dtshost --check [--time-limit SECONDS] [--dll PATH]\n"
          "       dtshost --explain [--dll PATH] [DateTimeString...]\n"
          "       dtshost --compare OTHER [--dll PATH] [-] [DateTimeString...]\n"
          "\n"
@@ -227,9 +261,14 @@ const char* ToolUsage() {
          "      --csv            print comma-separated values instead of a table\n"
          "  -l, --list           list the functions of the catalogue and stop\n"
          "      --check          check the library: exports, lifecycle, catalogue,\n"
-         "                       known answers, records, statuses, stack, page ends,\n"
-         "                       and every date and generated texts against the\n"
-         "                       tool's own reference\n"
+         "                       known answers, records, statuses, stack,\n"
+         "                       registers, page ends, every date and generated\n"
+         "                       texts against the tool's own reference,\n"
+         "                       threads, memory; each check in a process of\n"
+         "                       its own\n"
+         "      --time-limit SECONDS\n"
+         "                       give each check of --check at most SECONDS\n"
+         "                       (1 to 3600; default: 10)\n"
          "      --explain        show how each DateTimeString is read, field by\n"
          "                       field, and check the library's results against it\n"
          "      --compare OTHER  compare the library with the copy at OTHER on the\n"

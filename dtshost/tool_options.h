@@ -18,6 +18,11 @@ inline constexpr int kExitCallFailed = 7;   // a function returned a status othe
 inline constexpr int kExitCheckFailed = 8;  // a check of --check or --explain failed
 inline constexpr int kExitFault = 9;        // the library faulted (an access violation)
 
+// The time that each check of --check may take by default, in seconds,
+// and the most that --time-limit gives it.
+inline constexpr unsigned kDefaultTimeLimit = 10;
+inline constexpr unsigned kLongestTimeLimit = 3600;
+
 struct ToolOptions {
   std::string dll;      // empty: dtsconv beside the program; --dll never gives it empty
   std::string compare;  // the other copy of --compare; empty when not comparing
@@ -28,6 +33,7 @@ struct ToolOptions {
   bool help = false;
   bool version = false;
   bool read_input = false;             // read standard input too ("-")
+  unsigned time_limit = 0;             // --time-limit; 0: not given
   std::vector<std::string> functions;  // empty: all of them
   std::vector<std::string> texts;      // the DateTimeStrings given as arguments
 };

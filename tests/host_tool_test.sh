@@ -417,8 +417,8 @@ case_check_passes_on_the_real_library() {
   "${tool[@]}" --check >"$work/out" 2>"$work/err"
   local status=$?
   tr -d '\r' <"$work/out" >"$work/checks"
-  if [ "$status" -ne 0 ] || [ "$(grep -c '^pass  ' "$work/checks")" -ne 12 ] ||
-     ! tail -n 1 "$work/checks" | grep -qx 'all 12 checks passed' || [ -s "$work/err" ]; then
+  if [ "$status" -ne 0 ] || [ "$(grep -c '^pass  ' "$work/checks")" -ne 14 ] ||
+     ! tail -n 1 "$work/checks" | grep -qx 'all 14 checks passed' || [ -s "$work/err" ]; then
     fail "status $status"$'\n'"$(cat "$work/checks" "$work/err")"
   fi
 }
@@ -441,7 +441,7 @@ writes_past_slot record discipline
 wrong_answer known answers,reference
 stack stack
 catalogue catalogue
-missing_export exports
+missing_export exports,lifecycle,stack,registers,threads
 bad_calls reference
 leap_slip reference
 TABLE

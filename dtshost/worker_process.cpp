@@ -1,0 +1,367 @@
+// worker_process.cpp -- start, time and judge a worker; a worker's own reports.
+#include "worker_process.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#if defined(_WIN32)
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include "system_text.h"
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+#endif
+
+namespace host {
+
+namespace {
+
+// Keeps the last kWorkerOutputKept bytes: the worker's last words matter most.
+void Keep(std::string* output, const char* bytes, std::size_t size) {
+  output->append(bytes, size);
+  if (output->size() > 2 * kWorkerOutputKept) {
+    output->erase(0, output->size() - kWorkerOutputKept);
+  }
+}
+
+void Trim(std::string* output) {
+  if (output->size() > kWorkerOutputKept) output->erase(0, output->size() - kWorkerOutputKept);
+}
+
+#if defined(_WIN32)
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the
+// backslashes before a quote doubled.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+std::wstring ProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(2 * path.size());
+  }
+}
+
+struct PipeReader {
+  HANDLE pipe;
+  std::string* output;
+};
+
+DWORD WINAPI ReadPipe(void* context) {
+  const auto* reader = static_cast<PipeReader*>(context);
+  char bytes[4096];
+  DWORD got = 0;
+  while (ReadFile(reader->pipe, bytes, sizeof bytes, &got, nullptr) && got > 0) {
+    Keep(reader->output, bytes, got);
+  }
+  return 0;
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
+  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  char line[96];
+  const char* name = ExceptionName(code);
+  std::snprintf(line, sizeof line, "! exception 0x%08lX%s%s%s", static_cast<unsigned long>(code),
+                name == nullptr ? "" : " (", name == nullptr ? "" : name,
+                name == nullptr ? "" : ")");
+  WorkerSay(line);
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+#endif
+
+[[noreturn]] void OnTerminate() {
+  WorkerSay("! a C++ exception");
+  std::abort();
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds) {
+  WorkerEnd end;
+  const std::wstring program = ProgramPath();
+  std::wstring command = Quoted(program);
+  for (const std::string& argument : arguments) command += L" " + Quoted(WideFromUtf8(argument));
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherited, 1 << 16)) {
+    end.code = GetLastError();
+    return end;
+  }
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION process = {};
+  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &process);
+  const DWORD start_error = GetLastError();
+  CloseHandle(write_end);
+  if (!started) {
+    CloseHandle(read_end);
+    end.code = start_error;
+    return end;
+  }
+  CloseHandle(process.hThread);
+  // The pipe is read on a thread of its own, so that a worker that writes
+  // much never waits for the tool while the tool waits for it.
+  PipeReader pipe = {read_end, &end.output};
+  const HANDLE reader = CreateThread(nullptr, 0, ReadPipe, &pipe, 0, nullptr);
+  end.how = WorkerEnd::How::kExited;
+  if (WaitForSingleObject(process.hProcess, seconds * 1000) == WAIT_TIMEOUT) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    end.how = WorkerEnd::How::kTimedOut;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  end.code = code;
+  CloseHandle(process.hProcess);
+  if (reader != nullptr) {
+    // A process that the worker started may still hold the pipe: then
+    // the tool stops reading.
+    if (WaitForSingleObject(reader, 1000) == WAIT_TIMEOUT) CancelSynchronousIo(reader);
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
+  }
+  CloseHandle(read_end);
+  Trim(&end.output);
+  return end;
+}
+
+void WorkerSay(std::string_view line) {
+  std::string bytes(line);
+  bytes += '\n';
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+            &written, nullptr);
+}
+
+void EndWorker() {
+  TerminateProcess(GetCurrentProcess(), 0);
+  ExitProcess(0);
+}
+
+void InstallWorkerReporters() {
+  // No dialog box and no debugger for a crash: the tool judges it.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  SetUnhandledExceptionFilter(OnUnhandledException);
+  std::set_terminate(OnTerminate);
+}
+
+std::size_t ThreadCount() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  std::size_t count = 0;
+  THREADENTRY32 thread = {};
+  thread.dwSize = sizeof thread;
+  for (BOOL more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread)) {
+    count += thread.th32OwnerProcessID == GetCurrentProcessId();
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+std::size_t PrivateMemoryBytes() {
+  std::size_t bytes = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (const char* address = nullptr;
+       VirtualQuery(address, &region, sizeof region) == sizeof region;
+       address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += region.RegionSize;
+    if (region.RegionSize == 0) break;
+  }
+  return bytes;
+}
+
+#else
+
+WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds) {
+  WorkerEnd end;
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    end.code = static_cast<unsigned long>(errno);
+    return end;
+  }
+  std::vector<std::string> words = {"dtshost"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  if (spawned != 0) {
+    close(pipe_ends[0]);
+    end.code = static_cast<unsigned long>(spawned);
+    return end;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool timed_out = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd readable = {pipe_ends[0], POLLIN, 0};
+    const int ready = left.count() <= 0 ? 0 : poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      timed_out = true;
+      break;
+    }
+    char bytes[4096];
+    const ssize_t got = read(pipe_ends[0], bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    Keep(&end.output, bytes, static_cast<std::size_t>(got));
+  }
+  close(pipe_ends[0]);
+  if (timed_out) kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  Trim(&end.output);
+  if (timed_out) {
+    end.how = WorkerEnd::How::kTimedOut;
+  } else if (WIFSIGNALED(status)) {
+    end.how = WorkerEnd::How::kSignalled;
+    end.code = static_cast<unsigned long>(WTERMSIG(status));
+  } else {
+    end.how = WorkerEnd::How::kExited;
+    end.code = static_cast<unsigned long>(WEXITSTATUS(status));
+  }
+  return end;
+}
+
+void WorkerSay(std::string_view line) {
+  std::string bytes(line);
+  bytes += '\n';
+  std::string_view left = bytes;
+  while (!left.empty()) {
+    const ssize_t written = write(1, left.data(), left.size());
+    if (written <= 0) return;
+    left.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void EndWorker() {
+  _exit(0);
+}
+
+void InstallWorkerReporters() {
+  std::set_terminate(OnTerminate);
+}
+
+std::size_t ThreadCount() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return 0;
+  std::size_t count = 0;
+  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+  closedir(tasks);
+  return count;
+}
+
+std::size_t PrivateMemoryBytes() {
+  // statm's sixth number: the data segment, the stack and the private
+  // anonymous mappings, in pages.
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long pages[6] = {};
+  const int read = std::fscanf(statm, "%lu %lu %lu %lu %lu %lu", &pages[0], &pages[1], &pages[2],
+                               &pages[3], &pages[4], &pages[5]);
+  std::fclose(statm);
+  return read == 6 ? pages[5] * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+#endif
+
+const char* SignalName(unsigned long signal) {
+#if defined(_WIN32)
+  (void)signal;
+  return nullptr;
+#else
+  switch (signal) {
+    case SIGABRT:
+      return "SIGABRT";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGILL:
+      return "SIGILL";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGTRAP:
+      return "SIGTRAP, a breakpoint";
+    case SIGKILL:
+      return "SIGKILL";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return nullptr;
+  }
+#endif
+}
+
+const char* ExceptionName(unsigned long code) {
+  switch (code) {
+    case 0xE06D7363:
+      return "a C++ exception";
+    case 0x80000003:
+      return "a breakpoint";
+    case 0xC0000005:
+      return "an access violation";
+    case 0xC000001D:
+      return "an illegal instruction";
+    case 0xC00000FD:
+      return "a stack overflow";
+    case 0xC0000094:
+      return "a division by zero";
+    case 0xC0000409:
+      return "a fast fail";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace host

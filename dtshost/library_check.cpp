@@ -538,6 +538,10 @@ WorkerReport ReadReport(const std::string& output) {
       report.has_result = true;
     } else if (line.rfind("! ", 0) == 0) {
       report.raised = rest;
+    } else if (line.rfind("terminate called", 0) == 0) {
+      // The words of a C++ run time linked into the library, whose
+      // std::terminate is not the tool's.
+      report.raised = "a C++ exception";
     } else if (line.rfind("dtshost: ", 0) == 0) {
       report.message = line.substr(9);
     }

@@ -2,6 +2,7 @@
 #include "catalogue_reader.h"
 
 #include <cstring>
+#include <tuple>
 
 #include "fault_guard.h"
 
@@ -13,13 +14,37 @@ const void* AddressAt(const void* record, std::size_t offset) {
   return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ReadU32(record, offset)));
 }
 
-// The texts of a list of 32-bit addresses closed by a 0 address.
-std::vector<std::string> ReadTextList(const void* list) {
-  std::vector<std::string> texts;
+// What the tool reads of a catalogue at most, so that a catalogue of any
+// size or shape gives a failure and never a huge allocation.
+constexpr std::size_t kMostFunctions = 64;
+constexpr std::size_t kLongestCatalogueText = 1024;
+
+// `text`, when it ends within kLongestCatalogueText bytes.
+bool ReadText(const char* text, std::string* copy) {
+  const std::size_t length = strnlen(text, kLongestCatalogueText + 1);
+  if (length > kLongestCatalogueText) return false;
+  copy->assign(text, length);
+  return true;
+}
+
+// The texts of a list of 32-bit addresses closed by a 0 address; false
+// with `error` set when it is too long or holds a text too long.
+bool ReadTextList(const void* list, const char* getter, std::vector<std::string>* texts,
+                  std::string* error) {
   for (std::size_t i = 0;; ++i) {
     const auto* text = static_cast<const char*>(AddressAt(list, i * sizeof(std::uint32_t)));
-    if (text == nullptr) return texts;
-    texts.emplace_back(text);
+    if (text == nullptr) return true;
+    if (i == kMostFunctions) {
+      *error = std::string("the list that ") + getter + " gives is not closed within " +
+               std::to_string(kMostFunctions) + " entries";
+      return false;
+    }
+    texts->emplace_back();
+    if (!ReadText(text, &texts->back())) {
+      *error = std::string("entry ") + std::to_string(i + 1) + " of " + getter +
+               " is longer than " + std::to_string(kLongestCatalogueText) + " bytes";
+      return false;
+    }
   }
 }
 
@@ -53,10 +78,16 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
     *error = "its catalogue is missing or malformed";
     return false;
   }
-  RunningExport("UFGetFunctionTemplates");
-  const std::vector<std::string> template_texts = ReadTextList(templates);
-  RunningExport("UFGetFunctionExamples");
-  const std::vector<std::string> example_texts = ReadTextList(examples);
+  std::vector<std::string> template_texts, example_texts;
+  for (const auto& [getter, list, texts] :
+       {std::tuple("UFGetFunctionTemplates", templates, &template_texts),
+        std::tuple("UFGetFunctionExamples", examples, &example_texts)}) {
+    RunningExport(getter);
+    if (!ReadTextList(list, getter, texts, error)) {
+      RunningExport(nullptr);
+      return false;
+    }
+  }
   RunningExport("UFGetFunctionDefStrings");
   functions->clear();
   for (std::size_t i = 0;; ++i) {
@@ -66,7 +97,15 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
         static_cast<const char*>(AddressAt(definition, DTSCONV_DEFINITION_SIGNATURE));
     if (signature == nullptr) break;
     CatalogueFunction function;
-    function.signature = signature;
+    if (i == kMostFunctions || !ReadText(signature, &function.signature)) {
+      *error = i == kMostFunctions
+                   ? "its definitions are not closed within " + std::to_string(kMostFunctions) +
+                         " entries"
+                   : "the signature of definition " + std::to_string(i + 1) + " is longer than " +
+                         std::to_string(kLongestCatalogueText) + " bytes";
+      RunningExport(nullptr);
+      return false;
+    }
     const std::size_t first_space = function.signature.find(' ');
     const std::size_t second_space = function.signature.find(' ', first_space + 1);
     if (first_space == std::string::npos || !ResultKindOf(function.signature, &function.kind)) {

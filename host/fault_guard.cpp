@@ -151,10 +151,17 @@ void InstallFaultReporter(int exit_status) {
 #if defined(_WIN32)
   AddVectoredExceptionHandler(1, OnException);
 #else
+  // A stack of its own for the handler, so that a library that overflows
+  // the stack is reported as faulting too.
+  alignas(16) static char handler_stack[64 * 1024];
+  stack_t alternate = {};
+  alternate.ss_sp = handler_stack;
+  alternate.ss_size = sizeof handler_stack;
+  sigaltstack(&alternate, nullptr);
   struct sigaction action = {};
   action.sa_sigaction = OnSignal;
   // SA_NODEFER: after a guarded fault the signal is not left blocked.
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
 #endif

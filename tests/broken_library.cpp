@@ -23,8 +23,38 @@
 //   BROKEN_DIVIDES_BY_ZERO   for a text that opens with '!', DTSToD divides
 //                            an integer by zero: for the tool's name of each
 //                            fault
+// DTSToD breaks a rule of the calling convention after its work:
+//   BROKEN_EBX, BROKEN_ESI, BROKEN_EDI, BROKEN_EBP  it changes the register
+//   BROKEN_DIRECTION         it leaves the direction flag set
+//   BROKEN_CONTROL_WORD      it leaves the x87 rounding toward zero
+//   BROKEN_MXCSR             it leaves SSE flushing denormals to zero
+//   BROKEN_X87_STACK         it leaves a value on the x87 register stack
+// DTSToTS, on the record discipline check's own text, a date and 300 '7's:
+//   BROKEN_EXIT0             ends the process with status 0
+//   BROKEN_ABORT             calls abort()
+//   BROKEN_THROW             throws a C++ exception that nothing catches
+//   BROKEN_RAISE             raises exception 0xE06D7363 (Windows)
+//   BROKEN_INT3              executes a breakpoint
+//   BROKEN_HANG              never returns
+//   BROKEN_RECURSION         recurses until the stack overflows
+// and:
+//   BROKEN_LIFECYCLE         UFInitialize returns 1
+//   BROKEN_VERSION           UFGetVersion gives 2.0
+//   BROKEN_MISSING_PARAMETER DTSToS without a text gives NoError
+//   BROKEN_ERROR_TEXT        the text for NoError is "Fine."
+//   BROKEN_PAGE_END          DTSToTS gives "" for a text whose NUL ends a page
+//   BROKEN_ORDINALS          DTSToD and DTSToS swap their ordinals (Windows; the .def)
+//   BROKEN_THREAD            UFInitialize starts a thread
+//   BROKEN_MEMORY            DTSToS keeps 64 bytes of memory on every call
+//   BROKEN_ORDINAL_ONLY      every export by ordinal only (Windows; the .def)
+//   BROKEN_HUGE_CATALOGUE    200,000 definitions, templates and examples
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "date_conversion.h"
 #include "time_conversions.h"
@@ -32,9 +62,52 @@
 // The header's stdcall prototype goes under another name; this DTSToS is cdecl.
 #define DTSToS DTSToSAsDeclared
 #endif
+// The instructions that DTSToD runs after its work, before it returns.
+#if defined(BROKEN_EBX)
+#define BROKEN_AFTER "movl $1, %ebx\n"
+#elif defined(BROKEN_ESI)
+#define BROKEN_AFTER "movl $1, %esi\n"
+#elif defined(BROKEN_EDI)
+#define BROKEN_AFTER "movl $1, %edi\n"
+#elif defined(BROKEN_EBP)
+#define BROKEN_AFTER "movl $1, %ebp\n"
+#elif defined(BROKEN_DIRECTION)
+#define BROKEN_AFTER "std\n"
+#elif defined(BROKEN_CONTROL_WORD)
+#define BROKEN_AFTER \
+  "subl $4, %esp\n fnstcw (%esp)\n orw $0x0C00, (%esp)\n fldcw (%esp)\n addl $4, %esp\n"
+#elif defined(BROKEN_MXCSR)
+#define BROKEN_AFTER \
+  "subl $4, %esp\n stmxcsr (%esp)\n orl $0x8040, (%esp)\n ldmxcsr (%esp)\n addl $4, %esp\n"
+#elif defined(BROKEN_X87_STACK)
+#define BROKEN_AFTER "fld1\n"
+#endif
+#if defined(BROKEN_AFTER)
+// DTSToD is the thunk below, around this one.
+#define DTSToD DTSToDWork
+#endif
 #include "dtsconv.h"
 #if defined(BROKEN_STACK)
 #undef DTSToS
+#endif
+#if defined(BROKEN_AFTER)
+#undef DTSToD
+extern "C" int DTSCONV_CALL DTSToDWork(CallBlock* block);
+extern "C" int DTSCONV_CALL DTSToD(CallBlock* block);
+#if defined(_WIN32)
+#define BROKEN_NAME(name, bytes) "_" name "@" bytes
+#else
+#define BROKEN_NAME(name, bytes) name
+#endif
+// Calls DTSToDWork with the stack aligned as at DTSToD, then breaks its rule.
+asm(".text\n"
+    ".globl " BROKEN_NAME("DTSToD", "4") "\n" BROKEN_NAME("DTSToD", "4") ":\n"
+    "  subl $8, %esp\n"
+    "  pushl 12(%esp)\n"
+    "  call " BROKEN_NAME("DTSToDWork", "4") "\n"
+    "  addl $8, %esp\n" BROKEN_AFTER
+    "  ret $4\n");
+#define DTSToD DTSToDWork
 #endif
 // The library's own records and catalogue layout, as the real exports use them.
 #include "catalogue.h"
@@ -46,8 +119,52 @@ namespace {
 using dtsconv::FirstParameterText;
 namespace records = dtsconv::records;
 
+#if defined(BROKEN_RECURSION)
+// Each level keeps a frame of its own, so that nothing folds the recursion away.
+int Deeper(volatile int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  return Deeper(depth + 1) + frame[0];
+}
+#endif
+
+// The record discipline check's long text: a date, then 300 '7's.
+bool IsTheLongText(const char* text) {
+  if (std::strlen(text) != 311) return false;
+  for (int i = 11; i < 311; ++i) {
+    if (text[i] != '7') return false;
+  }
+  return true;
+}
+
+// What DTSToTS does on that text.
+void Misbehave() {
+#if defined(BROKEN_EXIT0)
+  std::exit(0);
+#elif defined(BROKEN_ABORT)
+  std::abort();
+#elif defined(BROKEN_THROW)
+  throw 42;
+#elif defined(BROKEN_RAISE) && defined(_WIN32)
+  RaiseException(0xE06D7363, 0, 0, nullptr);
+#elif defined(BROKEN_INT3)
+  asm volatile("int3");
+#elif defined(BROKEN_HANG)
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+#elif defined(BROKEN_RECURSION)
+  Deeper(0);
+#endif
+}
+
 int Seconds(CallBlock* block) {
+#if defined(BROKEN_MEMORY)
+  static char* volatile kept;
+  kept = new char[64];
+#endif
   const char* text = FirstParameterText(block);
+#if defined(BROKEN_MISSING_PARAMETER)
+  if (text == nullptr) return DTSCONV_NO_ERROR;
+#endif
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
 #if defined(BROKEN_FAULTS_ON_TEXT)
   // A read through an address that nothing is mapped at.
@@ -95,6 +212,14 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
 int DTSCONV_CALL DTSToTS(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+  if (IsTheLongText(text)) Misbehave();
+#if defined(BROKEN_PAGE_END)
+  const auto end = reinterpret_cast<std::uintptr_t>(text + std::strlen(text) + 1);
+  if (end % 4096 == 0) {
+    records::StringBuffer(block)[0] = '\0';
+    return DTSCONV_NO_ERROR;
+  }
+#endif
 #if defined(BROKEN_BAD_CALLS)
   if (text[0] == '!') return 3;
 #endif
@@ -113,12 +238,23 @@ int DTSCONV_CALL DTSToS(CallBlock* block) {
 #endif
 
 int DTSCONV_CALL UFInitialize() {
+#if defined(BROKEN_LIFECYCLE)
+  return 1;
+#endif
+#if defined(BROKEN_THREAD)
+  std::thread([] {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }).detach();
+#endif
   return 0;
 }
 int DTSCONV_CALL UFTerminate() {
   return 0;
 }
 unsigned short DTSCONV_CALL UFGetVersion() {
+#if defined(BROKEN_VERSION)
+  return 0x0200;
+#endif
   return DTSCONV_INTERFACE_VERSION;
 }
 void DTSCONV_CALL UFStartJob(unsigned int) {}
@@ -127,6 +263,11 @@ void DTSCONV_CALL UFEndJob(unsigned int) {}
 #endif
 
 }  // extern "C"
+
+#if defined(BROKEN_AFTER)
+// The catalogue names the thunk, the export.
+#undef DTSToD
+#endif
 
 namespace {
 
@@ -154,9 +295,31 @@ const char* const kTemplates[] = {"DTSToDate (!)", "DTSToTimeString (!)", "DTSTo
 const char* const kExamples[] = {"\tDTSToDate (DateTimeString)",
                                  "\tDTSToTimeString (DateTimeString)",
                                  "\tDTSToSeconds (DateTimeString)", nullptr};
+#if defined(BROKEN_HUGE_CATALOGUE)
+// The three functions again and again, each table closed after 200,000.
+constexpr std::size_t kHuge = 200000;
+struct HugeCatalogue {
+  dtsconv::FunctionDefinition definitions[kHuge + 1];
+  const char* templates[kHuge + 1];
+  const char* examples[kHuge + 1];
+  HugeCatalogue() : definitions(), templates(), examples() {
+    for (std::size_t i = 0; i < kHuge; ++i) {
+      definitions[i] = kDefinitions[i % 3];
+      templates[i] = kTemplates[i % 3];
+      examples[i] = kExamples[i % 3];
+    }
+  }
+};
+const HugeCatalogue kHugeCatalogue;
+const TableDescriptor kDefinitionsDescriptor = {DTSCONV_DESCRIPTOR_BYTES,
+                                                kHugeCatalogue.definitions};
+const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kHugeCatalogue.templates};
+const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kHugeCatalogue.examples};
+#else
 const TableDescriptor kDefinitionsDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kDefinitions};
 const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kTemplates};
 const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples};
+#endif
 
 }  // namespace
 
@@ -174,6 +337,9 @@ const TableDescriptor* DTSCONV_CALL UFGetFunctionExamples() {
 
 const char* DTSCONV_CALL UFErrorRecovery(const ErrorBlock* block, unsigned int) {
   const std::uint16_t number = records::ErrorNumber(block);
+#if defined(BROKEN_ERROR_TEXT)
+  if (number == DTSCONV_NO_ERROR) return "Fine.";
+#endif
   if (number == DTSCONV_NO_ERROR) return "No Error.";
   if (number == DTSCONV_PARAMETER_MISSING) return "Parameter Missing.";
   return "Unknown Error.";

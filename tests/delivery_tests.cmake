@@ -20,8 +20,14 @@ target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_re
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each
 # gets the real library's names and ordinals, less what it lacks; a cdecl
 # export has no decoration to strip.
-set(broken_faults writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip
-                  faults_on_text illegal_instruction divides_by_zero)
+set(broken_faults
+    writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip faults_on_text
+    illegal_instruction divides_by_zero ebx esi edi ebp direction control_word mxcsr x87_stack
+    exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
+    missing_parameter error_text page_end)
+if(WIN32)
+  list(APPEND broken_faults raise ordinal_only ordinals)
+endif()
 file(STRINGS ${DTS_DEF_FILE} exports REGEX "^  [A-Za-z]+@[0-9]+ @[0-9]+$")
 foreach(fault IN LISTS broken_faults)
   add_library(broken_${fault} SHARED broken_library.cpp)
@@ -37,6 +43,13 @@ foreach(fault IN LISTS broken_faults)
       endif()
       if(fault STREQUAL "stack")
         string(REGEX REPLACE "DTSToS@4" "DTSToS" export "${export}")
+      endif()
+      if(fault STREQUAL "ordinal_only")
+        string(APPEND export " NONAME")
+      elseif(fault STREQUAL "ordinals" AND export MATCHES "^(  DTSTo[DS]@4 @)([12])$")
+        # DTSToD and DTSToS swap their ordinals.
+        math(EXPR swapped "3 - ${CMAKE_MATCH_2}")
+        set(export "${CMAKE_MATCH_1}${swapped}")
       endif()
       string(APPEND def "${export}\n")
     endforeach()
@@ -86,3 +99,26 @@ if(WIN32)
                    ${CMAKE_CPACK_COMMAND} ${strict} ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${zip} ${downloads})
   set_tests_properties(package_under_umask_077 PROPERTIES FIXTURES_REQUIRED package TIMEOUT 300)
 endif()
+
+# dtshost --check against each broken copy: a test for each fault of the
+# table in the script ("fault_NAME") and for each of its other cases.
+set(check_faults_script ${CMAKE_CURRENT_SOURCE_DIR}/check_faults_test.sh)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${check_faults_script})
+file(STRINGS ${check_faults_script} check_fault_rows REGEX "^[a-z0-9_]+\\|(all|linux|windows)\\|")
+file(STRINGS ${check_faults_script} check_fault_cases REGEX "^case_[a-z0-9_]+\\(\\) {$")
+set(check_fault_names)
+foreach(row IN LISTS check_fault_rows)
+  string(REGEX MATCH "^([a-z0-9_]+)\\|([a-z]+)\\|" row "${row}")
+  if(CMAKE_MATCH_2 STREQUAL "all" OR (WIN32 AND CMAKE_MATCH_2 STREQUAL "windows")
+     OR (NOT WIN32 AND CMAKE_MATCH_2 STREQUAL "linux"))
+    list(APPEND check_fault_names fault_${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES check_fault_names)
+list(TRANSFORM check_fault_cases REPLACE "^case_([a-z0-9_]+).*" "\\1")
+foreach(case IN LISTS check_fault_names check_fault_cases)
+  add_test(NAME check_faults.${case}
+           COMMAND bash ${check_faults_script} ${case} ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:dtshost>)
+  set_tests_properties(check_faults.${case} PROPERTIES TIMEOUT 300)
+endforeach()

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# check_faults_test.sh CASE [RUNNER...] TOOL -- dtshost against broken copies of the library.
+#
+# CASE is "fault_NAME", one row of the table below, or another case of
+# this file (a function case_CASE). CMake registers each row and each case
+# as a test of its own. Each copy of the library, broken_NAME beside TOOL,
+# has one fault (tests/broken_library.cpp); --check must fail exactly the
+# checks that the row names, the first of them with the row's line, and
+# exit with 8. Every run is bounded in time and in output.
+set -u
+case_name=$1
+shift
+tool=("$@")
+program=${tool[-1]}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+extension=$([[ $program == *.exe ]] && echo dll || echo so)
+
+fail() {
+  printf 'FAILED: %s\n' "$1"
+  failures=$((failures + 1))
+}
+
+# run ARGS...: the tool, at most 120 s, its standard output in $work/out
+# and its standard error in $work/err, each at most 64 KiB (ulimit -f
+# counts 512-byte blocks), CR LF read as LF; the exit status in $status.
+run() {
+  (
+    ulimit -f 128
+    timeout 120 "${tool[@]}" "$@" >"$work/out" 2>"$work/err"
+  )
+  status=$?
+  sed -i 's/\r$//' "$work/out" "$work/err"
+}
+
+broken() {
+  printf '%s/broken_%s.%s' "$(dirname "$program")" "$1" "$extension"
+}
+
+# fault|where|the checks it fails|the first failing check's line
+# where: all, linux or windows, the systems where the row holds.
+faults() {
+  cat <<'TABLE'
+ebx|all|registers|DTSToD changes EBX
+esi|all|registers|DTSToD changes ESI
+edi|all|registers|DTSToD changes EDI
+ebp|all|registers|DTSToD changes EBP
+direction|all|registers|DTSToD leaves the direction flag set
+control_word|all|registers|DTSToD changes the x87 control word
+mxcsr|all|registers|DTSToD changes MXCSR
+x87_stack|all|registers|DTSToD leaves values on the x87 register stack
+stack|all|stack|DTSToS leaves the stack 4 bytes off: it is not stdcall
+exit0|all|record discipline|DTSToTS ended the process with status 0
+abort|linux|record discipline|DTSToTS ended the process with signal 6 (SIGABRT)
+abort|windows|record discipline|DTSToTS ended the process with status 3
+throw|all|record discipline|DTSToTS raised a C++ exception
+raise|windows|record discipline|DTSToTS raised exception 0xE06D7363 (a C++ exception)
+int3|linux|record discipline|DTSToTS ended the process with signal 5 (SIGTRAP, a breakpoint)
+int3|windows|record discipline|DTSToTS raised exception 0x80000003 (a breakpoint)
+hang|all|record discipline|DTSToTS did not return within 2 s
+recursion|linux|record discipline|the library faulted (access violation) in DTSToTS
+recursion|windows|record discipline|the library faulted (stack overflow) in DTSToTS
+thread|all|threads|the library started a thread: the process has 2 threads, and had 1 before it loaded it
+memory|all|memory|the process grew by * KiB over 100000 calls of each function
+huge_catalogue|all|catalogue|the definitions are not closed by three 0 words after 3
+writes_past_slot|all|record discipline|DTSToD writes outside the return slot of the CallBlock
+wrong_answer|all|known answers|DTSToD "1582/10/04 23:59:59.99" gives 2299160, not 2299159
+catalogue|all|catalogue|the library faulted (access violation) in UFGetFunctionDefStrings
+missing_export|all|exports,lifecycle,stack,registers,threads|missing: UFEndJob
+lifecycle|all|lifecycle|UFInitialize does not return 0
+version|all|interface version|UFGetVersion gives 2.0, not 1.0
+missing_parameter|all|missing parameters|DTSToS with no ParamEntry gives status 0
+error_text|all|error texts|the text for NoError is "Fine.", not "No Error."
+page_end|all|page end|DTSToTS gives another result for "2000/01/01 12:34:56.78" at the end of a page
+ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
+ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
+TABLE
+}
+
+system=$([ "$extension" = dll ] && echo windows || echo linux)
+
+# One row: the checks that fail, and the line of the first.
+check_fault() {
+  local fault=$1 rows=0 where checks line
+  while IFS='|' read -r name where checks line; do
+    [ "$name" = "$fault" ] && { [ "$where" = all ] || [ "$where" = "$system" ]; } || continue
+    rows=$((rows + 1))
+    run --check --time-limit 2 --dll "$(broken "$fault")"
+    local failed first
+    failed=$(sed -n 's/^FAIL  \([^:]*\):.*/\1/p' "$work/out" | paste -sd,)
+    first=$(sed -n 's/^FAIL  [^:]*: //p' "$work/out" | head -n 1)
+    # shellcheck disable=SC2053 # the row's line may hold a * for any figure
+    if [ "$status" -ne 8 ] || [ "$failed" != "$checks" ] || [[ $first != $line ]] ||
+       ! tail -n 1 "$work/out" | grep -Eqx '[0-9]+ of [0-9]+ checks failed'; then
+      fail "$fault: status $status, failed: $failed, expected: $checks"$'\n'"line: $first"$'\n'"expected: $line"$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+  done < <(faults)
+  [ "$rows" -gt 0 ] || fail "no row of the table for $fault on $system"
+}
+
+# In evaluation a broken rule of the calling convention ends the tool as a
+# fault does: status 9 and a message that names the export, the rule and
+# the text.
+case_evaluation_stops_at_a_broken_rule() {
+  local fault rule
+  while IFS='|' read -r fault rule; do
+    run --dll "$(broken "$fault")" -f DTSToDate "2000/01/01 12:34:56.78"
+    if [ "$status" -ne 9 ] ||
+       [ "$(cat "$work/err")" != "dtshost: the library broke the calling convention ($rule) in DTSToD on \"2000/01/01 12:34:56.78\"" ]; then
+      fail "$fault: status $status"$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+  done <<'TABLE'
+ebx|changes EBX
+ebp|changes EBP
+direction|leaves the direction flag set
+x87_stack|leaves values on the x87 register stack
+mxcsr|changes MXCSR
+TABLE
+}
+
+# A catalogue of any size is read within bounds: a clear failure.
+case_huge_catalogue_is_not_usable() {
+  run --list --dll "$(broken huge_catalogue)"
+  if [ "$status" -ne 3 ] || ! grep -Eq '^dtshost: .*broken_huge_catalogue\.(dll|so): the library is not usable: the list that UFGetFunctionTemplates gives is not closed within 64 entries$' "$work/err"; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
+# --time-limit takes 1 to 3600 seconds, and only with --check.
+case_time_limit_option() {
+  local arguments message
+  while IFS='|' read -r arguments message; do
+    # shellcheck disable=SC2086 # the arguments are words
+    run $arguments
+    if [ "$status" -ne 2 ] || [ "$(head -n 1 "$work/err")" != "dtshost: $message" ]; then
+      fail "$arguments: status $status"$'\n'"$(cat "$work/err")"
+    fi
+  done <<'TABLE'
+--check --time-limit 0|option --time-limit needs a whole number of seconds from 1 to 3600, not "0"
+--check --time-limit 3601|option --time-limit needs a whole number of seconds from 1 to 3600, not "3601"
+--check --time-limit 1s|option --time-limit needs a whole number of seconds from 1 to 3600, not "1s"
+--time-limit 5 --list|--time-limit limits each check of --check; give it with --check
+TABLE
+  run --check --time-limit 1 --dll "$(broken hang)"
+  grep -qx 'FAIL  record discipline: DTSToTS did not return within 1 s' "$work/out" ||
+    fail "--time-limit 1: $(cat "$work/out")"
+}
+
+# --check on a library that cannot be loaded: the reason, and status 3.
+case_check_of_a_library_that_does_not_load() {
+  run --check --dll "$work/no-such-library"
+  if [ "$status" -ne 3 ] || [ -s "$work/out" ] ||
+     ! grep -Eq '^dtshost: cannot load .*no-such-library: there is no such file' "$work/err"; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
+if [[ $case_name == fault_* ]]; then
+  check_fault "${case_name#fault_}"
+elif [ "$(type -t "case_$case_name")" = function ]; then
+  "case_$case_name"
+else
+  echo "check_faults_test: no case $case_name"
+  exit 2
+fi
+[ "$failures" -eq 0 ]

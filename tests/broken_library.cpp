@@ -44,6 +44,7 @@
 //   BROKEN_ERROR_TEXT        the text for NoError is "Fine."
 //   BROKEN_PAGE_END          DTSToTS gives "" for a text whose NUL ends a page
 //   BROKEN_ORDINALS          DTSToD and DTSToS swap their ordinals (Windows; the .def)
+//   BROKEN_CONSTRUCTOR       a static constructor faults while the library loads
 //   BROKEN_THREAD            UFInitialize starts a thread
 //   BROKEN_MEMORY            DTSToS keeps 64 bytes of memory on every call
 //   BROKEN_ORDINAL_ONLY      every export by ordinal only (Windows; the .def)
@@ -125,6 +126,13 @@ int Deeper(volatile int depth) {
   volatile char frame[256];
   frame[0] = static_cast<char>(depth);
   return Deeper(depth + 1) + frame[0];
+}
+#endif
+
+#if defined(BROKEN_CONSTRUCTOR)
+// A write through an address that nothing is mapped at, as the library loads.
+__attribute__((constructor)) void FaultOnLoad() {
+  *reinterpret_cast<volatile int*>(0x10) = 0;
 }
 #endif
 

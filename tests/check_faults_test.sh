@@ -74,6 +74,7 @@ missing_parameter|all|missing parameters|DTSToS with no ParamEntry gives status 
 error_text|all|error texts|the text for NoError is "Fine.", not "No Error."
 page_end|all|page end|DTSToTS gives another result for "2000/01/01 12:34:56.78" at the end of a page
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
+constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
 ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
 TABLE
 }
@@ -147,13 +148,21 @@ TABLE
     fail "--time-limit 1: $(cat "$work/out")"
 }
 
-# --check on a library that cannot be loaded: the reason, and status 3.
+# --check on a library that cannot be loaded: the reason, and status 3. On
+# Windows the system refuses a library whose constructor faults.
 case_check_of_a_library_that_does_not_load() {
-  run --check --dll "$work/no-such-library"
-  if [ "$status" -ne 3 ] || [ -s "$work/out" ] ||
-     ! grep -Eq '^dtshost: cannot load .*no-such-library: there is no such file' "$work/err"; then
-    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
-  fi
+  local library reason
+  while IFS='|' read -r library reason; do
+    [ -n "$reason" ] || continue
+    run --check --dll "$library"
+    if [ "$status" -ne 3 ] || [ -s "$work/out" ] ||
+       ! grep -Eq "^dtshost: cannot load .*: $reason" "$work/err"; then
+      fail "$library: status $status"$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+  done <<TABLE
+$work/no-such-library|there is no such file
+$(broken constructor)|$([ "$system" = windows ] && echo 'the system refused it \(error 998')
+TABLE
 }
 
 if [[ $case_name == fault_* ]]; then

@@ -301,7 +301,8 @@ const char* ToolUsage() {
          "  7  a function returned a status other than NoError (its cell shows it)\n"
          "  8  a check of --check failed, --explain found a result that the\n"
          "     library does not give, or --compare found a difference\n"
-         "  9  the library faulted (an access violation in one of its exports)\n";
+         "  9  the library faulted (an access violation in one of its exports), or\n"
+         "     one of its exports broke the calling convention\n";
 }
 
 }  // namespace host

@@ -4,10 +4,8 @@
 // that no compiler keeps anything in a register across the callee. It
 // saves the caller's EBX, ESI, EDI, EBP, ESP, x87 control word and MXCSR
 // in the frame, and the frame's address in probe_frame, a word of its own
-// data. After the callee returns, no register can be trusted, ESP
-// included: the probe finds its data by the address of its own code (a
-// call that pushes it, on whatever stack the callee left), and the frame
-// from there.
+// data. After the callee returns, no register but EAX can be trusted,
+// ESP included: the probe finds the frame through dts_probe_frame.
 #include "call_probe.h"
 
 #include <cstddef>
@@ -60,10 +58,24 @@ static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28
 // The assembly below, called the cdecl way.
 extern "C" void ProbeCall(void* frame) asm("dts_probe_call");
 
+// The frame's address to dts_probe_frame from EAX, and back into ECX. A
+// Windows program may use absolute addresses; position-independent Linux
+// code finds its data by the address of its own code, which a call pushes
+// (on whatever stack the callee left).
 #if defined(_WIN32)
 #define DTS_PROBE_TYPE
+#define DTS_PROBE_STORE_FRAME "  movl %eax, dts_probe_frame\n"
+#define DTS_PROBE_LOAD_FRAME "  movl dts_probe_frame, %ecx\n"
 #else
 #define DTS_PROBE_TYPE ".type dts_probe_call, @function\n"
+#define DTS_PROBE_STORE_FRAME \
+  "  call 1f\n"               \
+  "1:popl %ecx\n"             \
+  "  movl %eax, dts_probe_frame-1b(%ecx)\n"
+#define DTS_PROBE_LOAD_FRAME \
+  "  call 4f\n"              \
+  "4:popl %ecx\n"            \
+  "  movl dts_probe_frame-4b(%ecx), %ecx\n"
 #endif
 
 asm(".data\n"
@@ -81,9 +93,7 @@ asm(".data\n"
     "  movl %esp, 68(%eax)\n"
     "  stmxcsr 72(%eax)\n"
     "  fnstcw 76(%eax)\n"
-    "  call 1f\n"
-    "1:popl %ecx\n"
-    "  movl %eax, dts_probe_frame-1b(%ecx)\n"
+    DTS_PROBE_STORE_FRAME
     // A 16-byte boundary, reached again once the arguments are pushed,
     // then shifted by misalign.
     "  movl 8(%eax), %ecx\n"
@@ -104,20 +114,18 @@ asm(".data\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", %edi\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", %ebp\n"
     "  call *%ecx\n"
-    // Only EIP is known now: the frame through the address of the next
-    // instruction, which the call pushes and the exchange takes back.
-    "  call 4f\n"
-    "4:xchgl %eax, (%esp)\n"
-    "  movl dts_probe_frame-4b(%eax), %eax\n"
-    "  popl 16(%eax)\n"
-    "  movl %esp, 20(%eax)\n"
-    "  movl %ebx, 28(%eax)\n"
-    "  movl %esi, 32(%eax)\n"
-    "  movl %edi, 36(%eax)\n"
-    "  movl %ebp, 40(%eax)\n"
+    // Only EIP and EAX, the result, are known now; ECX is free.
+    DTS_PROBE_LOAD_FRAME
+    "  movl %eax, 16(%ecx)\n"
+    "  movl %esp, 20(%ecx)\n"
+    "  movl %ebx, 28(%ecx)\n"
+    "  movl %esi, 32(%ecx)\n"
+    "  movl %edi, 36(%ecx)\n"
+    "  movl %ebp, 40(%ecx)\n"
     "  pushfl\n"
-    "  popl 44(%eax)\n"
-    "  movl 68(%eax), %esp\n"
+    "  popl 44(%ecx)\n"
+    "  movl 68(%ecx), %esp\n"
+    "  movl %ecx, %eax\n"
     "  cld\n"
     "  stmxcsr 48(%eax)\n"
     "  fnstenv 80(%eax)\n"

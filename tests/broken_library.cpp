@@ -93,7 +93,12 @@
 #endif
 #if defined(BROKEN_AFTER)
 #undef DTSToD
+#if defined(_WIN32)
 extern "C" int DTSCONV_CALL DTSToDWork(CallBlock* block);
+#else
+// Hidden, so that the thunk calls it directly, with no relocation of its code.
+extern "C" __attribute__((visibility("hidden"))) int DTSCONV_CALL DTSToDWork(CallBlock* block);
+#endif
 extern "C" int DTSCONV_CALL DTSToD(CallBlock* block);
 #if defined(_WIN32)
 #define BROKEN_NAME(name, bytes) "_" name "@" bytes
@@ -122,7 +127,7 @@ namespace records = dtsconv::records;
 
 #if defined(BROKEN_RECURSION)
 // Each level keeps a frame of its own, so that nothing folds the recursion away.
-int Deeper(volatile int depth) {
+int Deeper(int depth) {
   volatile char frame[256];
   frame[0] = static_cast<char>(depth);
   return Deeper(depth + 1) + frame[0];
@@ -310,20 +315,25 @@ struct HugeCatalogue {
   dtsconv::FunctionDefinition definitions[kHuge + 1];
   const char* templates[kHuge + 1];
   const char* examples[kHuge + 1];
-  HugeCatalogue() : definitions(), templates(), examples() {
-    for (std::size_t i = 0; i < kHuge; ++i) {
-      definitions[i] = kDefinitions[i % 3];
-      templates[i] = kTemplates[i % 3];
-      examples[i] = kExamples[i % 3];
-    }
-  }
 };
-const HugeCatalogue kHugeCatalogue;
+// Zero, as static storage starts; written by the first getter that is called.
+HugeCatalogue huge_catalogue;
+void FillCatalogue() {
+  static bool filled = false;
+  if (filled) return;
+  for (std::size_t i = 0; i < kHuge; ++i) {
+    huge_catalogue.definitions[i] = kDefinitions[i % 3];
+    huge_catalogue.templates[i] = kTemplates[i % 3];
+    huge_catalogue.examples[i] = kExamples[i % 3];
+  }
+  filled = true;
+}
 const TableDescriptor kDefinitionsDescriptor = {DTSCONV_DESCRIPTOR_BYTES,
-                                                kHugeCatalogue.definitions};
-const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kHugeCatalogue.templates};
-const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kHugeCatalogue.examples};
+                                                huge_catalogue.definitions};
+const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, huge_catalogue.templates};
+const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, huge_catalogue.examples};
 #else
+void FillCatalogue() {}
 const TableDescriptor kDefinitionsDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kDefinitions};
 const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kTemplates};
 const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples};
@@ -334,12 +344,15 @@ const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples
 extern "C" {
 
 const TableDescriptor* DTSCONV_CALL UFGetFunctionDefStrings() {
+  FillCatalogue();
   return &kDefinitionsDescriptor;
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates() {
+  FillCatalogue();
   return &kTemplatesDescriptor;
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionExamples() {
+  FillCatalogue();
   return &kExamplesDescriptor;
 }
 

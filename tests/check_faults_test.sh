@@ -8,6 +8,7 @@
 # checks that the row names, the first of them with the row's line, and
 # exit with 8. Every run is bounded in time and in output.
 set -u
+shopt -s extglob
 case_name=$1
 shift
 tool=("$@")
@@ -39,7 +40,9 @@ broken() {
 }
 
 # fault|where|the checks it fails|the first failing check's line
-# where: all, linux or windows, the systems where the row holds.
+# where: all, linux or windows, the systems where the row holds. The line
+# is a pattern of bash (extglob): a C++ run time of the library's own, as
+# clang's build of the copy has, may abort with no word of what it threw.
 faults() {
   cat <<'TABLE'
 ebx|all|registers|DTSToD changes EBX
@@ -54,7 +57,8 @@ stack|all|stack|DTSToS leaves the stack 4 bytes off: it is not stdcall
 exit0|all|record discipline|DTSToTS ended the process with status 0
 abort|linux|record discipline|DTSToTS ended the process with signal 6 (SIGABRT)
 abort|windows|record discipline|DTSToTS ended the process with status 3
-throw|all|record discipline|DTSToTS raised a C++ exception
+throw|linux|record discipline|DTSToTS raised a C++ exception
+throw|windows|record discipline|DTSToTS @(raised a C++ exception|ended the process with status 3)
 raise|windows|record discipline|DTSToTS raised exception 0xE06D7363 (a C++ exception)
 int3|linux|record discipline|DTSToTS ended the process with signal 5 (SIGTRAP, a breakpoint)
 int3|windows|record discipline|DTSToTS raised exception 0x80000003 (a breakpoint)
@@ -91,7 +95,7 @@ check_fault() {
     local failed first
     failed=$(sed -n 's/^FAIL  \([^:]*\):.*/\1/p' "$work/out" | paste -sd,)
     first=$(sed -n 's/^FAIL  [^:]*: //p' "$work/out" | head -n 1)
-    # shellcheck disable=SC2053 # the row's line may hold a * for any figure
+    # shellcheck disable=SC2053 # the row's line is a pattern
     if [ "$status" -ne 8 ] || [ "$failed" != "$checks" ] || [[ $first != $line ]] ||
        ! tail -n 1 "$work/out" | grep -Eqx '[0-9]+ of [0-9]+ checks failed'; then
       fail "$fault: status $status, failed: $failed, expected: $checks"$'\n'"line: $first"$'\n'"expected: $line"$'\n'"$(cat "$work/out" "$work/err")"

@@ -55,8 +55,8 @@ static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28
 
 }  // namespace host
 
-// The assembly below, called the cdecl way.
-extern "C" void ProbeCall(void* frame) asm("dts_probe_call");
+// The assembly below, called the cdecl way: 0 when the call kept every rule.
+extern "C" std::uint32_t ProbeCall(void* frame) asm("dts_probe_call");
 
 // The frame's address to dts_probe_frame from EAX, and back into ECX. A
 // Windows program may use absolute addresses; position-independent Linux
@@ -129,6 +129,35 @@ asm(".data\n"
     "  cld\n"
     "  stmxcsr 48(%eax)\n"
     "  fnstenv 80(%eax)\n"
+    // ECX: 0 when every rule was kept, the common case, which the caller
+    // then tests alone.
+    "  movl 28(%eax), %ecx\n"
+    "  xorl $" DTS_VALUE(DTS_PROBE_EBX) ", %ecx\n"
+    "  movl 32(%eax), %edx\n"
+    "  xorl $" DTS_VALUE(DTS_PROBE_ESI) ", %edx\n"
+    "  orl %edx, %ecx\n"
+    "  movl 36(%eax), %edx\n"
+    "  xorl $" DTS_VALUE(DTS_PROBE_EDI) ", %edx\n"
+    "  orl %edx, %ecx\n"
+    "  movl 40(%eax), %edx\n"
+    "  xorl $" DTS_VALUE(DTS_PROBE_EBP) ", %edx\n"
+    "  orl %edx, %ecx\n"
+    "  movl 24(%eax), %edx\n"  // the imbalance
+    "  subl 20(%eax), %edx\n"
+    "  orl %edx, %ecx\n"
+    "  movl 44(%eax), %edx\n"  // the direction flag
+    "  andl $0x400, %edx\n"
+    "  orl %edx, %ecx\n"
+    "  movl 48(%eax), %edx\n"  // MXCSR but its sticky flags
+    "  xorl 72(%eax), %edx\n"
+    "  andl $-64, %edx\n"
+    "  orl %edx, %ecx\n"
+    "  movzwl 80(%eax), %edx\n"  // the control word
+    "  xorw 76(%eax), %dx\n"
+    "  orl %edx, %ecx\n"
+    "  movzwl 88(%eax), %edx\n"  // the tag word: 0xFFFF when empty
+    "  xorl $0xFFFF, %edx\n"
+    "  orl %edx, %ecx\n"
     "  cmpw $0xFFFF, 88(%eax)\n"
     "  je 5f\n"
     "  fninit\n"  // values left on the x87 stack go
@@ -138,6 +167,7 @@ asm(".data\n"
     "  movl 56(%eax), %esi\n"
     "  movl 60(%eax), %edi\n"
     "  movl 64(%eax), %ebp\n"
+    "  movl %ecx, %eax\n"
     "  ret\n");
 
 namespace host {
@@ -149,15 +179,20 @@ ProbedCall CallProbed(const void* function, const std::uint32_t* arguments, std:
   frame.arguments = arguments;
   frame.count = count;
   frame.misalign = misalign;
-  ProbeCall(&frame);
+  const std::uint32_t any_broken = ProbeCall(&frame);
   ProbedCall call;
   call.result = frame.eax;
-  call.imbalance = static_cast<std::int32_t>(frame.expected_esp - frame.esp);
   call.control_word = static_cast<std::uint16_t>(frame.x87.control_word);
   call.mxcsr = frame.mxcsr;
+  if (any_broken == 0) return call;
+  call.imbalance = static_cast<std::int32_t>(frame.expected_esp - frame.esp);
   constexpr std::uint32_t kDirectionFlag = 1u << 10;
   // The status bits of MXCSR (0 to 5) are sticky flags, not a setting.
   constexpr std::uint32_t kMxcsrFlags = 0x3F;
+  const std::uint32_t mxcsr_changed = (frame.mxcsr ^ frame.saved_mxcsr) & ~kMxcsrFlags;
+  const std::uint32_t control_word_changed =
+      (frame.x87.control_word ^ frame.saved_control_word) & 0xFFFF;
+  const std::uint32_t x87_stack_used = ~frame.x87.tag_word & 0xFFFF;
   const struct {
     bool broken;
     ProbeRule rule;
@@ -168,10 +203,9 @@ ProbedCall CallProbed(const void* function, const std::uint32_t* arguments, std:
       {frame.ebp != DTS_PROBE_EBP, kKeepsEbp},
       {call.imbalance != 0, kRemovesArguments},
       {(frame.eflags & kDirectionFlag) != 0, kClearsDirection},
-      {call.control_word != static_cast<std::uint16_t>(frame.saved_control_word),
-       kKeepsControlWord},
-      {static_cast<std::uint16_t>(frame.x87.tag_word) != 0xFFFF, kEmptiesX87Stack},
-      {(frame.mxcsr & ~kMxcsrFlags) != (frame.saved_mxcsr & ~kMxcsrFlags), kKeepsMxcsr},
+      {control_word_changed != 0, kKeepsControlWord},
+      {x87_stack_used != 0, kEmptiesX87Stack},
+      {mxcsr_changed != 0, kKeepsMxcsr},
   };
   for (const auto& r : rules) {
     if (r.broken) call.broken |= r.rule;

@@ -3,7 +3,7 @@
 // The probe is one function of its own, dts_probe_call(ProbeFrame*), so
 // that no compiler keeps anything in a register across the callee. It
 // saves the caller's EBX, ESI, EDI, EBP, ESP, x87 control word and MXCSR
-// in the frame, and the frame's address in probe_frame, a word of its own
+// in the frame, and the frame's address in dts_probe_frame, a word of its own
 // data. After the callee returns, no register but EAX can be trusted,
 // ESP included: the probe finds the frame through dts_probe_frame.
 #include "call_probe.h"
@@ -11,8 +11,6 @@
 #include <cstddef>
 
 namespace host {
-
-namespace {
 
 // The values that the callee finds in the registers it must keep.
 #define DTS_PROBE_EBX 0x0EB0EB0E
@@ -22,41 +20,12 @@ namespace {
 #define DTS_TEXT(x) #x
 #define DTS_VALUE(x) DTS_TEXT(x)
 
-// The x87 environment as FNSTENV writes it in 32-bit protected mode.
-struct X87Environment {
-  std::uint32_t control_word;
-  std::uint32_t status_word;
-  std::uint32_t tag_word;  // two bits a register, 11 for empty
-  std::uint32_t rest[4];
-};
-
-struct ProbeFrame {
-  const void* function;              // 0
-  const std::uint32_t* arguments;    // 4
-  std::uint32_t count;               // 8
-  std::uint32_t misalign;            // 12
-  std::uint32_t eax;                 // 16: after the call
-  std::uint32_t esp;                 // 20
-  std::uint32_t expected_esp;        // 24: before the pushes
-  std::uint32_t ebx, esi, edi, ebp;  // 28, 32, 36, 40
-  std::uint32_t eflags;              // 44
-  std::uint32_t mxcsr;               // 48
-  std::uint32_t saved[5];            // 52: the caller's EBX, ESI, EDI, EBP, ESP
-  std::uint32_t saved_mxcsr;         // 72
-  std::uint32_t saved_control_word;  // 76: its low 16 bits
-  X87Environment x87;                // 80: after the call
-};
 static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28 &&
               offsetof(ProbeFrame, eflags) == 44 && offsetof(ProbeFrame, saved) == 52 &&
               offsetof(ProbeFrame, saved_mxcsr) == 72 && offsetof(ProbeFrame, x87) == 80 &&
               sizeof(X87Environment) == 28);
 
-}  // namespace
-
 }  // namespace host
-
-// The assembly below, called the cdecl way: 0 when the call kept every rule.
-extern "C" std::uint32_t ProbeCall(void* frame) asm("dts_probe_call");
 
 // The frame's address to dts_probe_frame from EAX, and back into ECX. A
 // Windows program may use absolute addresses; position-independent Linux
@@ -179,12 +148,15 @@ ProbedCall CallProbed(const void* function, const std::uint32_t* arguments, std:
   frame.arguments = arguments;
   frame.count = count;
   frame.misalign = misalign;
-  const std::uint32_t any_broken = ProbeCall(&frame);
+  ProbeCall(&frame);
+  return Judged(frame);
+}
+
+ProbedCall Judged(const ProbeFrame& frame) {
   ProbedCall call;
   call.result = frame.eax;
   call.control_word = static_cast<std::uint16_t>(frame.x87.control_word);
   call.mxcsr = frame.mxcsr;
-  if (any_broken == 0) return call;
   call.imbalance = static_cast<std::int32_t>(frame.expected_esp - frame.esp);
   constexpr std::uint32_t kDirectionFlag = 1u << 10;
   // The status bits of MXCSR (0 to 5) are sticky flags, not a setting.

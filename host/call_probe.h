@@ -41,6 +41,39 @@ struct ProbedCall {
   std::uint32_t mxcsr = 0;         // and MXCSR
 };
 
+// What the probe is given and what it finds, at the offsets that its
+// code uses.
+struct X87Environment {  // as FNSTENV writes it in 32-bit protected mode
+  std::uint32_t control_word;
+  std::uint32_t status_word;
+  std::uint32_t tag_word;  // two bits a register, 11 for empty
+  std::uint32_t rest[4];
+};
+struct ProbeFrame {
+  const void* function;              // 0
+  const std::uint32_t* arguments;    // 4
+  std::uint32_t count;               // 8
+  std::uint32_t misalign;            // 12
+  std::uint32_t eax;                 // 16: after the call
+  std::uint32_t esp;                 // 20
+  std::uint32_t expected_esp;        // 24: before the pushes
+  std::uint32_t ebx, esi, edi, ebp;  // 28, 32, 36, 40
+  std::uint32_t eflags;              // 44
+  std::uint32_t mxcsr;               // 48
+  std::uint32_t saved[5];            // 52: the caller's EBX, ESI, EDI, EBP, ESP
+  std::uint32_t saved_mxcsr;         // 72
+  std::uint32_t saved_control_word;  // 76: its low 16 bits
+  X87Environment x87;                // 80: after the call
+};
+
+// The probe itself, called the cdecl way, for a caller that needs no more
+// than the result in the common case: fills the rest of `frame` from its
+// first four fields, and gives 0 when the call kept every rule.
+extern "C" std::uint32_t ProbeCall(ProbeFrame* frame) asm("dts_probe_call");
+
+// What a call through ProbeCall broke, from its frame.
+ProbedCall Judged(const ProbeFrame& frame);
+
 // Calls `function` with `count` 32-bit arguments (at most 8, the first at
 // the lowest address, as stdcall pushes them). `misalign` (0, 4, 8 or 12)
 // shifts ESP from a 16-byte boundary at the call, since a host may call

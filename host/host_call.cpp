@@ -50,11 +50,24 @@ void LayOut(CallRecords& records, const char* text, ResultKind kind) {
   }
 }
 
+namespace {
+
+// Out of the way of the common case, which then builds no text.
+[[noreturn, gnu::noinline, gnu::cold]] void Broken(const ProbeFrame& frame, const char* text) {
+  ReportBrokenCall(BrokenRules(Judged(frame)), text);
+}
+
+}  // namespace
+
 std::uint32_t CallExport(const void* function, const std::uint32_t* arguments, std::uint32_t count,
                          const char* text) {
-  const ProbedCall call = CallProbed(function, arguments, count);
-  if (call.broken != 0) ReportBrokenCall(BrokenRules(call), text);
-  return call.result;
+  ProbeFrame frame;
+  frame.function = function;
+  frame.arguments = arguments;
+  frame.count = count;
+  frame.misalign = 0;
+  if (ProbeCall(&frame) != 0) Broken(frame, text);
+  return frame.eax;
 }
 
 std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind kind,

@@ -37,6 +37,7 @@ struct Checker {
   std::size_t threads_before = 0;   // the worker's threads before it loaded the library
   const char* announced = nullptr;  // the export that the tool was last told of
   std::string not_run;              // why the check cannot run; empty when it can
+  const char* text = nullptr;       // the text of the entry point's call that runs
   // The first call that left the stack off, and the first that broke a
   // rule of the registers or the floating-point state: the export and
   // what it broke.
@@ -91,13 +92,21 @@ struct Checker {
     }
     if ((result.broken & kRegisterRules) != 0 && broke_registers.empty()) {
       broke_registers = name + (" " + BrokenRules(result, kRegisterRules));
+      if (text != nullptr) broke_registers += std::string(" on \"") + text + '"';
     }
     return result.result;
   }
 
-  // Calls an entry point on the host's records.
+  // Calls an entry point on the host's records; a message names the text.
   std::int32_t CallEntry(const char* name, void* block) {
-    return static_cast<std::int32_t>(Call(name, 1, Address(block)));
+    const auto* entry =
+        reinterpret_cast<const void*>(ReadU32(block, DTSCONV_CALLBLOCK_FIRST_PARAMETER));
+    text = entry == nullptr
+               ? nullptr
+               : reinterpret_cast<const char*>(ReadU32(entry, DTSCONV_PARAMENTRY_TEXT));
+    const auto status = static_cast<std::int32_t>(Call(name, 1, Address(block)));
+    text = nullptr;
+    return status;
   }
 
   static std::uint32_t Address(const void* pointer) {
@@ -600,7 +609,7 @@ std::size_t CheckCount() {
 }
 
 void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before) {
-  Checker checker{library, threads_before, nullptr, {}, {}, {}, {}};
+  Checker checker{library, threads_before, nullptr, {}, nullptr, {}, {}, {}};
   GuardedRun run{kChecks[index].body, &checker};
   const char* what = nullptr;
   const char* where = nullptr;

@@ -45,14 +45,14 @@ broken() {
 # clang's build of the copy has, may abort with no word of what it threw.
 faults() {
   cat <<'TABLE'
-ebx|all|registers|DTSToD changes EBX
-esi|all|registers|DTSToD changes ESI
-edi|all|registers|DTSToD changes EDI
-ebp|all|registers|DTSToD changes EBP
-direction|all|registers|DTSToD leaves the direction flag set
-control_word|all|registers|DTSToD changes the x87 control word
-mxcsr|all|registers|DTSToD changes MXCSR
-x87_stack|all|registers|DTSToD leaves values on the x87 register stack
+ebx|all|registers|DTSToD changes EBX on "2000/01/01 12:34:56.78"
+esi|all|registers|DTSToD changes ESI on "2000/01/01 12:34:56.78"
+edi|all|registers|DTSToD changes EDI on "2000/01/01 12:34:56.78"
+ebp|all|registers|DTSToD changes EBP on "2000/01/01 12:34:56.78"
+direction|all|registers|DTSToD leaves the direction flag set on "2000/01/01 12:34:56.78"
+control_word|all|registers|DTSToD changes the x87 control word on "2000/01/01 12:34:56.78"
+mxcsr|all|registers|DTSToD changes MXCSR on "2000/01/01 12:34:56.78"
+x87_stack|all|registers|DTSToD leaves values on the x87 register stack on "2000/01/01 12:34:56.78"
 stack|all|stack|DTSToS leaves the stack 4 bytes off: it is not stdcall
 exit0|all|record discipline|DTSToTS ended the process with status 0
 abort|linux|record discipline|DTSToTS ended the process with signal 6 (SIGABRT)

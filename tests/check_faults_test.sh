@@ -62,24 +62,24 @@ throw|windows|record discipline|DTSToTS @(raised a C++ exception|ended the proce
 raise|windows|record discipline|DTSToTS raised exception 0xE06D7363 (a C++ exception)
 int3|linux|record discipline|DTSToTS ended the process with signal 5 (SIGTRAP, a breakpoint)
 int3|windows|record discipline|DTSToTS raised exception 0x80000003 (a breakpoint)
-hang|all|record discipline|DTSToTS did not return within 2 s
+hang|all|record discipline|DTSToTS did not return within 20 s
 recursion|linux|record discipline|the library faulted (access violation) in DTSToTS
 recursion|windows|record discipline|the library faulted (stack overflow) in DTSToTS
 thread|all|threads|the library started a thread: the process has 2 threads, and had 1 before it loaded it
 memory|all|memory|the process grew by * KiB over 100000 calls of each function
 huge_catalogue|all|catalogue|the definitions are not closed by three 0 words after 3
 writes_past_slot|all|record discipline|DTSToD writes outside the return slot of the CallBlock
-wrong_answer|all|known answers|DTSToD "1582/10/04 23:59:59.99" gives 2299160, not 2299159
+wrong_answer|all|known answers,reference|DTSToD "1582/10/04 23:59:59.99" gives 2299160, not 2299159
 catalogue|all|catalogue|the library faulted (access violation) in UFGetFunctionDefStrings
 missing_export|all|exports,lifecycle,stack,registers,threads|missing: UFEndJob
 lifecycle|all|lifecycle|UFInitialize does not return 0
 version|all|interface version|UFGetVersion gives 2.0, not 1.0
 missing_parameter|all|missing parameters|DTSToS with no ParamEntry gives status 0
 error_text|all|error texts|the text for NoError is "Fine.", not "No Error."
-page_end|all|page end|DTSToTS gives another result for "2000/01/01 12:34:56.78" at the end of a page
+page_end|all|page end,reference|DTSToTS gives another result for "2000/01/01 12:34:56.78" at the end of a page
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
-constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
-ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
+constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
+ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
 TABLE
 }
 
@@ -91,7 +91,11 @@ check_fault() {
   while IFS='|' read -r name where checks line; do
     [ "$name" = "$fault" ] && { [ "$where" = all ] || [ "$where" = "$system" ]; } || continue
     rows=$((rows + 1))
-    run --check --time-limit 2 --dll "$(broken "$fault")"
+    # A short limit for the copy that hangs; room for the reference check,
+    # the longest, on a loaded machine, for the others.
+    local limit=60
+    [ "$fault" = hang ] && limit=20
+    run --check --time-limit "$limit" --dll "$(broken "$fault")"
     local failed first
     failed=$(sed -n 's/^FAIL  \([^:]*\):.*/\1/p' "$work/out" | paste -sd,)
     first=$(sed -n 's/^FAIL  [^:]*: //p' "$work/out" | head -n 1)
@@ -105,14 +109,15 @@ check_fault() {
 }
 
 # In evaluation a broken rule of the calling convention ends the tool as a
-# fault does: status 9 and a message that names the export, the rule and
-# the text.
+# fault does: the rows before it written, status 9 and a message that names
+# the argument, the export, the rule and the text.
 case_evaluation_stops_at_a_broken_rule() {
   local fault rule
   while IFS='|' read -r fault rule; do
     run --dll "$(broken "$fault")" -f DTSToDate "2000/01/01 12:34:56.78"
     if [ "$status" -ne 9 ] ||
-       [ "$(cat "$work/err")" != "dtshost: the library broke the calling convention ($rule) in DTSToD on \"2000/01/01 12:34:56.78\"" ]; then
+       [ "$(cat "$work/out")" != "DateTimeString  DTSToDate  calendar date" ] ||
+       [ "$(cat "$work/err")" != "dtshost: DateTimeString argument 1: the library broke the calling convention ($rule) in DTSToD on \"2000/01/01 12:34:56.78\"" ]; then
       fail "$fault: status $status"$'\n'"$(cat "$work/out" "$work/err")"
     fi
   done <<'TABLE'

@@ -83,10 +83,43 @@ asm(".data\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", %edi\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", %ebp\n"
     "  call *%ecx\n"
-    // Only EIP and EAX, the result, are known now; ECX is free.
+    // Only EIP and EAX, the result, are known now; ECX is free. The common
+    // case, every rule kept, is tested on the registers as they are; only
+    // a broken rule stores them all, at 6 or 7, for the caller to judge.
     DTS_PROBE_LOAD_FRAME
     "  movl %eax, 16(%ecx)\n"
-    "  movl %esp, 20(%ecx)\n"
+    "  cmpl $" DTS_VALUE(DTS_PROBE_EBX) ", %ebx\n"
+    "  jne 6f\n"
+    "  cmpl $" DTS_VALUE(DTS_PROBE_ESI) ", %esi\n"
+    "  jne 6f\n"
+    "  cmpl $" DTS_VALUE(DTS_PROBE_EDI) ", %edi\n"
+    "  jne 6f\n"
+    "  cmpl $" DTS_VALUE(DTS_PROBE_EBP) ", %ebp\n"
+    "  jne 6f\n"
+    "  cmpl 24(%ecx), %esp\n"
+    "  jne 6f\n"
+    "  pushfl\n"
+    "  popl %edx\n"
+    "  testl $0x400, %edx\n"  // the direction flag
+    "  jnz 6f\n"
+    "  movl 68(%ecx), %esp\n"
+    "  movl %ecx, %eax\n"
+    "  fnstenv 80(%eax)\n"
+    "  fldcw 76(%eax)\n"  // FNSTENV masked every exception
+    "  cmpw $0xFFFF, 88(%eax)\n"  // the tag word: 0xFFFF when empty
+    "  jne 7f\n"
+    "  movw 80(%eax), %dx\n"  // the control word
+    "  cmpw 76(%eax), %dx\n"
+    "  jne 7f\n"
+    "  stmxcsr 48(%eax)\n"  // MXCSR but its sticky flags
+    "  movl 48(%eax), %edx\n"
+    "  xorl 72(%eax), %edx\n"
+    "  testl $-64, %edx\n"
+    "  jnz 7f\n"
+    "  xorl %ecx, %ecx\n"
+    "  jmp 8f\n"
+    // A register, ESP or the direction flag broken: all of them as they are.
+    "6:movl %esp, 20(%ecx)\n"
     "  movl %ebx, 28(%ecx)\n"
     "  movl %esi, 32(%ecx)\n"
     "  movl %edi, 36(%ecx)\n"
@@ -96,43 +129,24 @@ asm(".data\n"
     "  movl 68(%ecx), %esp\n"
     "  movl %ecx, %eax\n"
     "  cld\n"
-    "  stmxcsr 48(%eax)\n"
     "  fnstenv 80(%eax)\n"
-    // ECX: 0 when every rule was kept, the common case, which the caller
-    // then tests alone.
-    "  movl 28(%eax), %ecx\n"
-    "  xorl $" DTS_VALUE(DTS_PROBE_EBX) ", %ecx\n"
-    "  movl 32(%eax), %edx\n"
-    "  xorl $" DTS_VALUE(DTS_PROBE_ESI) ", %edx\n"
-    "  orl %edx, %ecx\n"
-    "  movl 36(%eax), %edx\n"
-    "  xorl $" DTS_VALUE(DTS_PROBE_EDI) ", %edx\n"
-    "  orl %edx, %ecx\n"
-    "  movl 40(%eax), %edx\n"
-    "  xorl $" DTS_VALUE(DTS_PROBE_EBP) ", %edx\n"
-    "  orl %edx, %ecx\n"
-    "  movl 24(%eax), %edx\n"  // the imbalance
-    "  subl 20(%eax), %edx\n"
-    "  orl %edx, %ecx\n"
-    "  movl 44(%eax), %edx\n"  // the direction flag
-    "  andl $0x400, %edx\n"
-    "  orl %edx, %ecx\n"
-    "  movl 48(%eax), %edx\n"  // MXCSR but its sticky flags
-    "  xorl 72(%eax), %edx\n"
-    "  andl $-64, %edx\n"
-    "  orl %edx, %ecx\n"
-    "  movzwl 80(%eax), %edx\n"  // the control word
-    "  xorw 76(%eax), %dx\n"
-    "  orl %edx, %ecx\n"
-    "  movzwl 88(%eax), %edx\n"  // the tag word: 0xFFFF when empty
-    "  xorl $0xFFFF, %edx\n"
-    "  orl %edx, %ecx\n"
+    "  jmp 9f\n"
+    // The floating-point state broken: the registers were as they should be.
+    "7:movl $" DTS_VALUE(DTS_PROBE_EBX) ", 28(%eax)\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_ESI) ", 32(%eax)\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", 36(%eax)\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", 40(%eax)\n"
+    "  movl 24(%eax), %edx\n"
+    "  movl %edx, 20(%eax)\n"
+    "  movl $0, 44(%eax)\n"
+    "9:stmxcsr 48(%eax)\n"
     "  cmpw $0xFFFF, 88(%eax)\n"
     "  je 5f\n"
     "  fninit\n"  // values left on the x87 stack go
     "5:fldcw 76(%eax)\n"
     "  ldmxcsr 72(%eax)\n"
-    "  movl 52(%eax), %ebx\n"
+    "  movl $1, %ecx\n"
+    "8:movl 52(%eax), %ebx\n"
     "  movl 56(%eax), %esi\n"
     "  movl 60(%eax), %edi\n"
     "  movl 64(%eax), %ebp\n"
@@ -148,8 +162,13 @@ ProbedCall CallProbed(const void* function, const std::uint32_t* arguments, std:
   frame.arguments = arguments;
   frame.count = count;
   frame.misalign = misalign;
-  ProbeCall(&frame);
-  return Judged(frame);
+  if (ProbeCall(&frame) != 0) return Judged(frame);
+  // Every rule kept: the registers and the state were as they should be.
+  ProbedCall call;
+  call.result = frame.eax;
+  call.control_word = static_cast<std::uint16_t>(frame.saved_control_word);
+  call.mxcsr = frame.mxcsr;
+  return call;
 }
 
 ProbedCall Judged(const ProbeFrame& frame) {

@@ -71,7 +71,9 @@ struct ProbeFrame {
 // first four fields, and gives 0 when the call kept every rule.
 extern "C" std::uint32_t ProbeCall(ProbeFrame* frame) asm("dts_probe_call");
 
-// What a call through ProbeCall broke, from its frame.
+// What a call through ProbeCall broke, from its frame; only after
+// ProbeCall gave other than 0, since a call that kept every rule leaves
+// the registers' fields unwritten.
 ProbedCall Judged(const ProbeFrame& frame);
 
 // Calls `function` with `count` 32-bit arguments (at most 8, the first at

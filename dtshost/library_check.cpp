@@ -9,7 +9,6 @@
 #include "library_check.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,7 +132,8 @@ constexpr std::size_t SlotBytesWritten(ResultKind kind) {
 }
 
 void CheckExports(Checker& c) {
-  std::string missing, by_ordinal;
+  std::string missing;
+  std::string by_ordinal;
   for (const KnownExport& known : kKnownExports) {
     if (c.Export(known.name) != nullptr) continue;
     std::string& list = c.library.FindOrdinal(known.ordinal) != nullptr ? by_ordinal : missing;
@@ -582,13 +582,7 @@ std::string HowItEnded(const WorkerEnd& end, const WorkerReport& report, unsigne
   if (!report.message.empty()) return report.message;
 #if defined(_WIN32)
   // The exit code of a process that an exception ended is its code.
-  if (end.code >= 0x80000000) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08lX", end.code);
-    const char* name = ExceptionName(end.code);
-    return who + " raised exception " + hex +
-           (name == nullptr ? "" : std::string(" (") + name + ")");
-  }
+  if (end.code >= 0x80000000) return who + " raised " + ExceptionText(end.code);
 #endif
   return who + " ended the process with status " + std::to_string(end.code);
 }

@@ -16,14 +16,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-extern char** environ;
+#include <csignal>
 #endif
 
 namespace host {
@@ -89,12 +87,7 @@ DWORD WINAPI ReadPipe(void* context) {
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   const DWORD code = exception->ExceptionRecord->ExceptionCode;
-  char line[96];
-  const char* name = ExceptionName(code);
-  std::snprintf(line, sizeof line, "! exception 0x%08lX%s%s%s", static_cast<unsigned long>(code),
-                name == nullptr ? "" : " (", name == nullptr ? "" : name,
-                name == nullptr ? "" : ")");
-  WorkerSay(line);
+  WorkerSay("! " + ExceptionText(code));
   TerminateProcess(GetCurrentProcess(), code);
   return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -116,7 +109,8 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
   std::wstring command = Quoted(program);
   for (const std::string& argument : arguments) command += L" " + Quoted(WideFromUtf8(argument));
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  HANDLE read_end = nullptr, write_end = nullptr;
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inherited, 1 << 16)) {
     end.code = GetLastError();
     return end;
@@ -142,7 +136,7 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
   // The pipe is read on a thread of its own, so that a worker that writes
   // much never waits for the tool while the tool waits for it.
   PipeReader pipe = {read_end, &end.output};
-  const HANDLE reader = CreateThread(nullptr, 0, ReadPipe, &pipe, 0, nullptr);
+  HANDLE reader = CreateThread(nullptr, 0, ReadPipe, &pipe, 0, nullptr);
   end.how = WorkerEnd::How::kExited;
   if (WaitForSingleObject(process.hProcess, seconds * 1000) == WAIT_TIMEOUT) {
     TerminateProcess(process.hProcess, 1);
@@ -186,7 +180,7 @@ void InstallWorkerReporters() {
 }
 
 std::size_t ThreadCount() {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return 0;
   std::size_t count = 0;
   THREADENTRY32 thread = {};
@@ -222,6 +216,7 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
   std::vector<std::string> words = {"dtshost"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -229,6 +224,8 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
   pid_t pid = 0;
+  // The environment as it is, which unistd.h declares.
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
   const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);
@@ -304,13 +301,20 @@ std::size_t ThreadCount() {
 std::size_t PrivateMemoryBytes() {
   // statm's sixth number: the data segment, the stack and the private
   // anonymous mappings, in pages.
-  FILE* statm = std::fopen("/proc/self/statm", "r");
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr) return 0;
-  unsigned long pages[6] = {};
-  const int read = std::fscanf(statm, "%lu %lu %lu %lu %lu %lu", &pages[0], &pages[1], &pages[2],
-                               &pages[3], &pages[4], &pages[5]);
-  std::fclose(statm);
-  return read == 6 ? pages[5] * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+  char text[256] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, statm);
+  const int closed = std::fclose(statm);
+  if (got == 0 || closed != 0) return 0;
+  const char* at = text;
+  char* end = nullptr;
+  unsigned long pages = 0;
+  for (int field = 0; field < 6; ++field, at = end) {
+    pages = std::strtoul(at, &end, 10);
+    if (end == at) return 0;
+  }
+  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 #endif
@@ -341,6 +345,15 @@ const char* SignalName(unsigned long signal) {
       return nullptr;
   }
 #endif
+}
+
+std::string ExceptionText(unsigned long code) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text = "exception 0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text += kHex[(code >> shift) & 15];
+  const char* name = ExceptionName(code);
+  if (name != nullptr) text += std::string(" (") + name + ")";
+  return text;
 }
 
 const char* ExceptionName(unsigned long code) {

@@ -55,4 +55,8 @@ std::size_t PrivateMemoryBytes();
 const char* SignalName(unsigned long signal);
 const char* ExceptionName(unsigned long code);
 
+// "exception 0xE06D7363 (a C++ exception)": the code in hex, and its name
+// when it has one.
+std::string ExceptionText(unsigned long code);
+
 }  // namespace host

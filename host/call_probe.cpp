@@ -12,6 +12,9 @@
 
 namespace host {
 
+// Macros, not constants: the assembly below is text, put together by the
+// preprocessor.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
 // The values that the callee finds in the registers it must keep.
 #define DTS_PROBE_EBX 0x0EB0EB0E
 #define DTS_PROBE_ESI 0x05105105
@@ -46,6 +49,7 @@ static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28
   "4:popl %ecx\n"            \
   "  movl dts_probe_frame-4b(%ecx), %ecx\n"
 #endif
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 asm(".data\n"
     ".balign 4\n"

@@ -78,7 +78,8 @@ bool ReadCatalogue(const LoadedLibrary& library, std::vector<CatalogueFunction>*
     *error = "its catalogue is missing or malformed";
     return false;
   }
-  std::vector<std::string> template_texts, example_texts;
+  std::vector<std::string> template_texts;
+  std::vector<std::string> example_texts;
   for (const auto& [getter, list, texts] :
        {std::tuple("UFGetFunctionTemplates", templates, &template_texts),
         std::tuple("UFGetFunctionExamples", examples, &example_texts)}) {

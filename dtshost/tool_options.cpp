@@ -236,7 +236,7 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* op
 }
 
 // The help below gives both figures.
-static_assert(kDefaultTimeLimit == 10 && kLongestTimeLimit == 3600);
+static_assert(kDefaultTimeLimit == 30 && kLongestTimeLimit == 3600);
 
 const char* ToolUsage() {
   return "usage: dtshost [OPTION...] [DateTimeString...]\n"
@@ -268,7 +268,7 @@ const char* ToolUsage() {
          "                       its own\n"
          "      --time-limit SECONDS\n"
          "                       give each check of --check at most SECONDS\n"
-         "                       (1 to 3600; default: 10)\n"
+         "                       (1 to 3600; default: 30)\n"
          "      --explain        show how each DateTimeString is read, field by\n"
          "                       field, and check the library's results against it\n"
          "      --compare OTHER  compare the library with the copy at OTHER on the\n"

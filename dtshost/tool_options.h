@@ -18,9 +18,10 @@ inline constexpr int kExitCallFailed = 7;   // a function returned a status othe
 inline constexpr int kExitCheckFailed = 8;  // a check of --check or --explain failed
 inline constexpr int kExitFault = 9;        // the library faulted (an access violation)
 
-// The time that each check of --check may take by default, in seconds,
-// and the most that --time-limit gives it.
-inline constexpr unsigned kDefaultTimeLimit = 10;
+// The time that each check of --check may take by default, in seconds:
+// the reference check takes a few under wine, and several times that on a
+// loaded machine. And the most that --time-limit gives it.
+inline constexpr unsigned kDefaultTimeLimit = 30;
 inline constexpr unsigned kLongestTimeLimit = 3600;
 
 struct ToolOptions {

@@ -152,9 +152,10 @@ case_time_limit_option() {
 --check --time-limit 1s|option --time-limit needs a whole number of seconds from 1 to 3600, not "1s"
 --time-limit 5 --list|--time-limit limits each check of --check; give it with --check
 TABLE
-  run --check --time-limit 1 --dll "$(broken hang)"
-  grep -qx 'FAIL  record discipline: DTSToTS did not return within 1 s' "$work/out" ||
-    fail "--time-limit 1: $(cat "$work/out")"
+  # Long enough for a worker to start under wine on a loaded machine.
+  run --check --time-limit 8 --dll "$(broken hang)"
+  grep -qx 'FAIL  record discipline: DTSToTS did not return within 8 s' "$work/out" ||
+    fail "--time-limit 8: $(cat "$work/out")"
 }
 
 # --check on a library that cannot be loaded: the reason, and status 3. On

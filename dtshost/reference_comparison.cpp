@@ -79,24 +79,6 @@ bool SameResult(const CallRecords& first, const CallRecords& second, ResultKind 
   return false;
 }
 
-CallResult ResultOf(std::int32_t status, const CallRecords& records, ResultKind kind) {
-  CallResult result;
-  result.status = status;
-  if (status != DTSCONV_NO_ERROR) return result;
-  switch (kind) {
-    case ResultKind::Date:
-      result.date = SlotDate(records);
-      break;
-    case ResultKind::Number:
-      result.number = SlotNumber(records);
-      break;
-    case ResultKind::String:
-      result.text = SlotText(records);
-      break;
-  }
-  return result;
-}
-
 bool SameCall(const CallResult& a, const CallResult& b) {
   return a.status == b.status && a.date == b.date && a.text == b.text &&
          std::bit_cast<std::uint64_t>(a.number) == std::bit_cast<std::uint64_t>(b.number);

@@ -93,11 +93,10 @@ std::string_view SlotText(const CallRecords& records) {
   }
 }
 
-CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text) {
-  CallRecords records;
+CallResult ResultOf(std::int32_t status, const CallRecords& records, ResultKind kind) {
   CallResult result;
-  result.status = CallOn(records, entry, kind, text);
-  if (result.status != DTSCONV_NO_ERROR) return result;
+  result.status = status;
+  if (status != DTSCONV_NO_ERROR) return result;
   switch (kind) {
     case ResultKind::Date:
       result.date = SlotDate(records);
@@ -110,6 +109,12 @@ CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text) {
       break;
   }
   return result;
+}
+
+CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text) {
+  CallRecords records;
+  const std::int32_t status = CallOn(records, entry, kind, text);
+  return ResultOf(status, records, kind);
 }
 
 char* WriteDate(std::int32_t date, char* first) {

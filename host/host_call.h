@@ -73,6 +73,10 @@ inline double SlotNumber(const CallRecords& records) {
 }
 std::string_view SlotText(const CallRecords& records);
 
+// What a call that gave `status` delivered: the slot read by `kind`, when
+// the status is NoError.
+CallResult ResultOf(std::int32_t status, const CallRecords& records, ResultKind kind);
+
 // Calls `entry` on `text` the way the host does, and reads the slot by `kind`.
 CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text);
 

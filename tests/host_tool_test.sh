@@ -10,16 +10,18 @@
 # project() sets.
 #
 # Every run of the tool is bounded, so that a regression that loops fails
-# within seconds and leaves nothing behind: each run ends after
-# $run_seconds (timeout, which ends wine's processes too), no file that it
-# writes may grow past 4 MB, nor any file of the case past 32 MB, what the
-# tool writes through a pipe included (ulimit -f, in 1024-byte blocks; the
-# largest that a case needs is its million lines of input), and every file
-# is in $work, which goes when the script ends.
+# fast and leaves nothing behind: a loop that writes is stopped within
+# seconds by the size limits, one that hangs after $run_seconds (timeout,
+# which ends wine's processes too; room for --check, whose checks run in
+# worker processes of their own, on a machine busy with every other test).
+# No file that it writes may grow past 4 MB, nor any file of the case past
+# 32 MB, what the tool writes through a pipe included (ulimit -f, in
+# 1024-byte blocks; the largest that a case needs is its million lines of
+# input), and every file is in $work, which goes when the script ends.
 set -u
 case_name=$1
 shift
-run_seconds=30
+run_seconds=120
 tool=(bash -c 'ulimit -f 4096 && exec "$@"' bounded timeout -k 5 "$run_seconds" "$@")
 program=${tool[-1]}
 work=$(mktemp -d)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # tidy.sh -- clang-tidy over the library's own code, the hosting library and
 # dtshost, with the checks of .clang-tidy (dtshost/.clang-tidy leaves out one
-# more); any finding fails. The tidy preset runs clang-tidy on every source
-# of the library and of dtshost, the hosting library's included, as it
-# compiles them (i386 Linux, clang), so the sources checked are the ones the
-# build lists. Their Windows code is checked again for the mingw target with
-# the compile commands of the win32-clang preset: the load-notification
-# handler, and each source of host/ and dtshost/ that holds a Windows branch
-# (the headers' branches with the sources that include them). The sources
-# without one would be checked a second time as the same code.
+# more); any finding fails. The sources are those on which a build of the
+# tidy preset runs clang-tidy (i386 Linux, clang): the sources of the library
+# and of dtshost, the hosting library's included, as ninja's plan for them
+# lists them. clang-tidy runs on each with the tree's compile commands, so
+# nothing is compiled only to be thrown away. Their Windows code is checked
+# again for the mingw target with the compile commands of the win32-clang
+# preset: the load-notification handler, and each source of host/ and
+# dtshost/ that holds a Windows branch (the headers' branches with the
+# sources that include them). The sources without one would be checked a
+# second time as the same code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # clang-tidy counts the warnings that it found in system headers and did not
@@ -17,8 +19,13 @@ without_counts() {
   grep -Ev '^[0-9]+ warnings? generated\.$' || true
 }
 cmake --preset tidy >/dev/null
-# A clean build, so that every source is checked again.
-cmake --build --preset tidy --clean-first 2>&1 | without_counts
+# The compile steps that run clang-tidy name their source as --source=FILE.
+mapfile -t linux < <(ninja -C build/tidy -t commands dtsconv dtshost |
+  sed -En 's/^.* --source=([^ ]+) .*$/\1/p')
+if [ "${#linux[@]}" -lt 10 ]; then
+  echo "tidy.sh: the tidy preset's build runs clang-tidy on no sources" >&2
+  exit 1
+fi
 cmake --preset win32-clang >/dev/null
 mapfile -t listed < <(sed -En 's|^  "file": "(.*/(interface/dll_main\|host/[^/]+\|dtshost/[^/]+)\.cpp)",?$|\1|p' \
   build/win32-clang/compile_commands.json)
@@ -30,6 +37,9 @@ if [ "${#windows[@]}" -lt 2 ]; then
   echo "tidy.sh: no Windows sources in build/win32-clang/compile_commands.json" >&2
   exit 1
 fi
-printf '%s\n' "${windows[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p build/win32-clang 2>&1 |
-  without_counts
+# Both passes at once, as many sources at a time as there are processors.
+{
+  printf 'build/tidy %s\n' "${linux[@]}"
+  printf 'build/win32-clang %s\n' "${windows[@]}"
+} | xargs -P "$(nproc)" -n 2 sh -c 'clang-tidy --quiet -p "$0" "$1"' 2>&1 | without_counts
 echo "clang-tidy: no findings in interface/, conversions/, host/ and dtshost/ (i386 Linux and Windows)"

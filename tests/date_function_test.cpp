@@ -88,7 +88,7 @@ TEST(DTSToD, SweepAgainstTheDayCounter) {
   while (next.year < -999) next = NextCountedDate(next);
   auto call = EntryPointNamed("DTSToD");
   host::CallRecords records;
-  char text[32];
+  char text[64];  // room for any int fields, as gcc's -Wformat-truncation counts them
   host::LayOut(records, text, host::ResultKind::Date);
   for (int year = -999; year <= 9999; ++year) {
     for (int month = 0; month <= 13; ++month) {

@@ -90,7 +90,7 @@ TEST(FastPath, TheWideReadersAgreeWithTheByteByByteOnes) {
 // after its day field.
 std::vector<std::string> DatePartsAlone() {
   std::vector<std::string> texts;
-  char text[16];
+  char text[40];  // room for any int fields, as gcc's -Wformat-truncation counts them
   for (int year : {0, 1, 4, 100, 1500, 1582, 1583, 1600, 1700, 1900, 2000, 2023, 2024, 9999}) {
     for (int month = 0; month <= 13; ++month) {
       for (int day = 0; day <= 32; ++day) {

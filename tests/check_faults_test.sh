@@ -62,7 +62,7 @@ throw|windows|record discipline|DTSToTS @(raised a C++ exception|ended the proce
 raise|windows|record discipline|DTSToTS raised exception 0xE06D7363 (a C++ exception)
 int3|linux|record discipline|DTSToTS ended the process with signal 5 (SIGTRAP, a breakpoint)
 int3|windows|record discipline|DTSToTS raised exception 0x80000003 (a breakpoint)
-hang|all|record discipline|DTSToTS did not return within 20 s
+hang|all|record discipline|DTSToTS did not return within 60 s
 recursion|linux|record discipline|the library faulted (access violation) in DTSToTS
 recursion|windows|record discipline|the library faulted (stack overflow) in DTSToTS
 thread|all|threads|the library started a thread: the process has 2 threads, and had 1 before it loaded it
@@ -91,11 +91,10 @@ check_fault() {
   while IFS='|' read -r name where checks line; do
     [ "$name" = "$fault" ] && { [ "$where" = all ] || [ "$where" = "$system" ]; } || continue
     rows=$((rows + 1))
-    # A short limit for the copy that hangs; room for the reference check,
-    # the longest, on a loaded machine, for the others.
-    local limit=60
-    [ "$fault" = hang ] && limit=20
-    run --check --time-limit "$limit" --dll "$(broken "$fault")"
+    # Room for the reference check, the longest, on a machine busy with
+    # every other test (the sanitized build on two processors takes twenty
+    # seconds and more for it); the copy that hangs waits out one limit.
+    run --check --time-limit 60 --dll "$(broken "$fault")"
     local failed first
     failed=$(sed -n 's/^FAIL  \([^:]*\):.*/\1/p' "$work/out" | paste -sd,)
     first=$(sed -n 's/^FAIL  [^:]*: //p' "$work/out" | head -n 1)

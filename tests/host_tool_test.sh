@@ -414,9 +414,14 @@ broken() {
   printf '%s/broken_%s.%s' "$(dirname "$program")" "$1" "${library_name##*.}"
 }
 
+# The time limit of each check in the cases below: room for the reference
+# check, the longest, on a machine busy with every other test (the sanitized
+# build on two processors takes twenty seconds and more for it).
+check_limit=(--time-limit 90)
+
 # --check: one line a check, then the summary; status 0 when all pass.
 case_check_passes_on_the_real_library() {
-  "${tool[@]}" --check >"$work/out" 2>"$work/err"
+  "${tool[@]}" --check "${check_limit[@]}" >"$work/out" 2>"$work/err"
   local status=$?
   tr -d '\r' <"$work/out" >"$work/checks"
   if [ "$status" -ne 0 ] || [ "$(grep -c '^pass  ' "$work/checks")" -ne 14 ] ||
@@ -432,7 +437,7 @@ case_check_passes_on_the_real_library() {
 case_check_fails_each_broken_library_on_its_own_check() {
   local fault check status failed
   while read -r fault check; do
-    "${tool[@]}" --check --dll "$(broken "$fault")" >"$work/out" 2>"$work/err"
+    "${tool[@]}" --check "${check_limit[@]}" --dll "$(broken "$fault")" >"$work/out" 2>"$work/err"
     status=$?
     failed=$(tr -d '\r' <"$work/out" | sed -n 's/^FAIL  \([^:]*\):.*/\1/p' | paste -sd,)
     if [ "$status" -ne 8 ] || [ "$failed" != "$check" ]; then
@@ -735,7 +740,7 @@ case_compare_shows_the_first_differences() {
 # The reference check's failure names the first text that differs and both
 # results, as the manual shows it.
 case_reference_check_names_the_first_text_and_both_results() {
-  "${tool[@]}" --check --dll "$(broken leap_slip)" >"$work/out" 2>"$work/err"
+  "${tool[@]}" --check "${check_limit[@]}" --dll "$(broken leap_slip)" >"$work/out" 2>"$work/err"
   local status=$?
   if [ "$status" -ne 8 ] || ! tr -d '\r' <"$work/out" |
        grep -qxF 'FAIL  reference: DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1'; then

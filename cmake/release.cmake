@@ -18,7 +18,7 @@ if(WIN32)
   add_link_options(LINKER:--no-insert-timestamp)
   # No code of ours or of the run time registers a structured exception
   # handler: gcc's i386 code unwinds by DWARF tables, and dtshost's fault
-  # guard is a vectored handler. NO_SEH says so, and Windows then calls no
+  # guard is the process's unhandled exception filter. NO_SEH says so, and Windows then calls no
   # handler that a fault might plant in the image (check_pe_flags.cmake
   # holds each binary to it); ld writes no SafeSEH table, the other way.
   set(DTS_NO_SEH LINKER:--no-seh)

@@ -335,7 +335,6 @@ int Run(const std::vector<std::string>& arguments) {
 // starts it. It says what it finds on standard output, line by line, and
 // ends without unloading the library or running any destructor.
 int RunWorker(const std::vector<std::string>& arguments) {
-  host::InstallWorkerReporters();
   const std::size_t threads_before = host::ThreadCount();
   host::ToolOptions options;
   const std::size_t index = std::strtoul(arguments[2].c_str(), nullptr, 10);
@@ -355,8 +354,12 @@ int Main(const std::vector<std::string>& arguments) {
   // A closed pipe is a write error like any other, reported with its status.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
+  const bool worker = arguments.size() >= 3 && arguments[1] == host::kWorkerOption;
+  // A worker's own reporters first: the fault reporter passes on to them
+  // what is not a fault of the library.
+  if (worker) host::InstallWorkerReporters();
   host::InstallFaultReporter(host::kExitFault);
-  if (arguments.size() >= 3 && arguments[1] == host::kWorkerOption) return RunWorker(arguments);
+  if (worker) return RunWorker(arguments);
   try {
     return Run(arguments);
   } catch (const std::bad_alloc&) {

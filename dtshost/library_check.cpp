@@ -4,8 +4,9 @@
 // that a broken catalogue fails its own check only. Each check runs in a
 // worker of its own (worker_process.h), which the tool judges by its result
 // line, by how it ended and by the time it took. In the worker every call
-// goes through CallProbed, which survives a broken calling convention, and
-// the check runs under RunGuarded, which survives a fault.
+// goes through CallProbed, which survives a broken calling convention; a
+// fault ends the worker with the fault handler's message (fault_guard.h),
+// which the tool reads as the check's failure.
 #include "library_check.h"
 
 #include <cstdint>
@@ -510,11 +511,6 @@ constexpr Check kChecks[] = {
     {"memory", "no memory kept over 100000 calls of each function", CheckMemory},
 };
 
-struct GuardedRun {
-  CheckBody body;
-  Checker* checker;
-};
-
 // What a worker wrote: its library's path, the export it last named, its
 // result, what it raised and the tool's own last message in it.
 struct WorkerReport {
@@ -604,21 +600,8 @@ std::size_t CheckCount() {
 
 void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before) {
   Checker checker{library, threads_before, nullptr, {}, nullptr, {}, {}, {}};
-  GuardedRun run{kChecks[index].body, &checker};
-  const char* what = nullptr;
-  const char* where = nullptr;
-  const bool finished = RunGuarded(
-      [](void* context) {
-        auto* guarded = static_cast<GuardedRun*>(context);
-        guarded->body(*guarded->checker);
-      },
-      &run, &what, &where);
-  if (!finished) {
-    checker.failure.clear();
-    checker.Fail(std::string("the library faulted (") + what + ") in " + where);
-  } else if (!checker.not_run.empty()) {
-    checker.failure = checker.not_run;
-  }
+  kChecks[index].body(checker);
+  if (!checker.not_run.empty()) checker.failure = checker.not_run;
   WorkerSay(checker.failure.empty() ? "= pass" : "= FAIL " + checker.failure);
 }
 

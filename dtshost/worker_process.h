@@ -37,7 +37,8 @@ void WorkerSay(std::string_view line);
 
 // In the worker: an exception that nothing handles, or std::terminate, is
 // said as a line "! WHAT" before the worker ends with the system's own
-// status for it.
+// status for it. Before host::InstallFaultReporter, whose handler takes
+// the library's faults first and passes on the rest.
 void InstallWorkerReporters();
 
 // In the worker: ends it with status 0 at once, without unloading the

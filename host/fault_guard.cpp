@@ -1,7 +1,6 @@
 // fault_guard.cpp -- the fault handler on Windows and on Linux.
 #include "fault_guard.h"
 
-#include <csetjmp>
 #include <csignal>
 #include <cstddef>
 #include <initializer_list>
@@ -21,18 +20,16 @@ const char* volatile running_export = nullptr;
 
 namespace {
 
-// The tool's state for its one thread: where a guarded run resumes after
-// a fault, and the exit status of any other fault.
+// The exit status of a fault, and the thread that calls the library.
 int fault_status = 1;
 #if defined(_WIN32)
-void* resume_point[5];  // for __builtin_setjmp
+DWORD main_thread = 0;
+LPTOP_LEVEL_EXCEPTION_FILTER next_filter = nullptr;  // the one that was there before
 #else
-sigjmp_buf resume_point;
+pid_t main_thread = 0;
 #endif
-volatile bool guarded = false;
 FaultEpilogue volatile fault_epilogue = nullptr;
 void* volatile fault_epilogue_context = nullptr;
-const char* volatile guarded_fault = nullptr;  // what ended a guarded run
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Appends `text` to `message` at `used`, within `size`; async-signal-safe.
@@ -49,8 +46,10 @@ const char* RunEpilogue() {
 }
 
 // "dtshost: PLACE: the library faulted (WHAT) in EXPORT\n", built without
-// the C library; without "PLACE: " when `place` is nullptr.
-std::size_t FaultMessage(char* message, std::size_t size, const char* place, const char* what) {
+// the C library; without "PLACE: " when `place` is nullptr. On a thread
+// other than the main one, "... (WHAT) on a thread that it started".
+std::size_t FaultMessage(char* message, std::size_t size, const char* place, const char* what,
+                         bool on_main_thread) {
   std::size_t used = Append(message, 0, size, "dtshost: ");
   if (place != nullptr) {
     used = Append(message, used, size, place);
@@ -58,8 +57,12 @@ std::size_t FaultMessage(char* message, std::size_t size, const char* place, con
   }
   used = Append(message, used, size, "the library faulted (");
   used = Append(message, used, size, what);
-  used = Append(message, used, size, ") in ");
-  used = Append(message, used, size, running_export);
+  if (on_main_thread) {
+    used = Append(message, used, size, ") in ");
+    used = Append(message, used, size, running_export);
+  } else {
+    used = Append(message, used, size, ") on a thread that it started");
+  }
 #if defined(_WIN32)
   used = Append(message, used, size, "\r");
 #endif
@@ -67,11 +70,6 @@ std::size_t FaultMessage(char* message, std::size_t size, const char* place, con
 }
 
 #if defined(_WIN32)
-
-// Where a guarded run's faulting thread goes on, on its own stack.
-[[noreturn]] void ResumeGuarded() {
-  __builtin_longjmp(resume_point, 1);
-}
 
 const char* FaultName(DWORD code) {
   switch (code) {
@@ -91,51 +89,49 @@ const char* FaultName(DWORD code) {
   }
 }
 
-// A vectored handler sees every exception first, those that the system's
-// own code raises and handles included: only a fault while an export is
-// named is the library's.
-LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
+// The filter sees only what no handler of the library's, nor of the
+// system's, has handled: a fault that the library makes and handles itself
+// never reaches it. What is not a fault of the library goes on to the
+// filter that was there before.
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   const DWORD code = exception->ExceptionRecord->ExceptionCode;
   const char* what = FaultName(code);
-  if (what == nullptr || running_export == nullptr) return EXCEPTION_CONTINUE_SEARCH;
-  if (guarded && code != EXCEPTION_STACK_OVERFLOW) {
-    guarded = false;
-    guarded_fault = what;
-    exception->ContextRecord->Eip = reinterpret_cast<DWORD>(&ResumeGuarded);
-    return EXCEPTION_CONTINUE_EXECUTION;
+  const bool on_main_thread = GetCurrentThreadId() == main_thread;
+  if (what == nullptr || (on_main_thread && running_export == nullptr)) {
+    return next_filter == nullptr ? EXCEPTION_CONTINUE_SEARCH : next_filter(exception);
   }
-  const char* place = code == EXCEPTION_STACK_OVERFLOW ? nullptr : RunEpilogue();
+  const char* place = !on_main_thread || code == EXCEPTION_STACK_OVERFLOW ? nullptr : RunEpilogue();
   char message[256];
-  const std::size_t length = FaultMessage(message, sizeof message, place, what);
+  const std::size_t length = FaultMessage(message, sizeof message, place, what, on_main_thread);
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(length), &written, nullptr);
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(fault_status));
-  return EXCEPTION_CONTINUE_SEARCH;
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 #else
 
-void OnSignal(int signal, siginfo_t*, void*) {
-  if (running_export == nullptr) {
-    // Not the library's: the fault comes again, with the system's own action.
+void OnSignal(int signal, siginfo_t* info, void*) {
+  // si_code <= 0: sent by a process (kill, sigqueue, raise), not a fault.
+  const bool sent = info->si_code <= 0;
+  const bool on_main_thread = gettid() == main_thread;
+  if (sent || (on_main_thread && running_export == nullptr)) {
+    // Not the library's: the system's own action, for a fault when it
+    // comes again as the handler returns, for a signal sent at once.
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
+    if (sent) static_cast<void>(raise(signal));
     return;
   }
   const char* what = signal == SIGSEGV  ? "access violation"
                      : signal == SIGBUS ? "bus error"
                      : signal == SIGILL ? "illegal instruction"
                                         : "arithmetic fault";
-  if (guarded) {
-    guarded = false;
-    guarded_fault = what;
-    siglongjmp(resume_point, 1);
-  }
-  const char* place = RunEpilogue();
+  const char* place = on_main_thread ? RunEpilogue() : nullptr;
   char message[256];
-  const std::size_t length = FaultMessage(message, sizeof message, place, what);
+  const std::size_t length = FaultMessage(message, sizeof message, place, what, on_main_thread);
   if (write(2, message, length) < 0) {
     // Nothing more can be said.
   }
@@ -149,10 +145,16 @@ void OnSignal(int signal, siginfo_t*, void*) {
 void InstallFaultReporter(int exit_status) {
   fault_status = exit_status;
 #if defined(_WIN32)
-  AddVectoredExceptionHandler(1, OnException);
+  main_thread = GetCurrentThreadId();
+  // The filter runs on the stack of the thread that faulted: after a stack
+  // overflow, in what the system keeps back for it, at least this much.
+  ULONG kept_back = 32 * 1024;
+  SetThreadStackGuarantee(&kept_back);
+  next_filter = SetUnhandledExceptionFilter(OnUnhandledException);
 #else
+  main_thread = gettid();
   // A stack of its own for the handler, so that a library that overflows
-  // the stack is reported as faulting too.
+  // the main thread's stack is reported as faulting too.
   alignas(16) static char handler_stack[64 * 1024];
   stack_t alternate = {};
   alternate.ss_sp = handler_stack;
@@ -160,7 +162,9 @@ void InstallFaultReporter(int exit_status) {
   sigaltstack(&alternate, nullptr);
   struct sigaction action = {};
   action.sa_sigaction = OnSignal;
-  // SA_NODEFER: after a guarded fault the signal is not left blocked.
+  // SA_NODEFER: a fault in the epilogue, inside the handler, comes to the
+  // handler again, which then gives the message alone, and a signal sent
+  // is raised again at once.
   action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
@@ -196,27 +200,6 @@ void ReportBrokenCall(const std::string& rules, const char* text) {
   }
   _exit(fault_status);
 #endif
-}
-
-bool RunGuarded(void (*body)(void* context), void* context, const char** what, const char** where) {
-#if defined(_WIN32)
-  const bool faulted = __builtin_setjmp(resume_point) != 0;
-#else
-  const bool faulted = sigsetjmp(resume_point, 0) != 0;
-#endif
-  if (faulted) {
-    *what = guarded_fault;
-    *where = running_export;
-    running_export = nullptr;
-    return false;
-  }
-  guarded = true;
-  body(context);
-  guarded = false;
-  // A run that returns early while it reads what an export gave names no
-  // export after it, as one that faulted does not.
-  running_export = nullptr;
-  return true;
 }
 
 }  // namespace host

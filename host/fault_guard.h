@@ -2,20 +2,37 @@
 //
 // Before the tool calls an export, or reads what one returned, it names that
 // export with RunningExport. A fault (an access violation, an illegal
-// instruction) while an export is named ends the tool with one message that names the export and
-// with its own exit status; inside RunGuarded it instead returns false to
-// the caller, so that --check can count it as a failed check and go on. The
-// handlers are a vectored exception handler on Windows and a signal handler
-// elsewhere; both make only async-signal-safe calls. A fault while no
-// export is named is left to the system. OnFaultThatEnds lets the tool
-// write out what it has finished before such a fault ends it.
+// instruction) while an export is named ends the tool with one message that
+// names the export, and with its own exit status. The handler says so
+// itself and ends the process there: it returns to none of the tool's
+// frames, so nothing the tool holds is used again after a fault, and it
+// makes only async-signal-safe calls and allocates nothing. A --check
+// worker ends the same way; the tool that started it reads the message.
+//
+// A fault on any thread but the one that installed the handler is the
+// library's too: the tool calls the library from that thread alone and
+// starts no thread of its own where the library runs. The message says
+// that it happened on a thread that the library started, and nothing else
+// runs (no epilogue, which the main thread could be writing beside it).
+//
+// On Windows the handler is the process's unhandled exception filter, so
+// that a library that handles its own exceptions (an access violation
+// inside IsBadReadPtr, say) is left to do so. On Linux it is a signal
+// handler, on a stack of its own on the main thread, so that a stack
+// overflow there is reported too. A fault on the main thread while no
+// export is named is the tool's own and is left to the system, and so is,
+// on Linux, a signal sent rather than raised by a fault (kill(2) from
+// another process, say), whether or not an export runs: either takes the
+// system's default action. OnFaultThatEnds lets the tool write out what it
+// has finished before a fault ends it.
 #pragma once
 
 #include <string>
 
 namespace host {
 
-// Installs the handler; once, at start-up.
+// Installs the handler; once, at start-up, on the thread that will call
+// the library.
 void InstallFaultReporter(int exit_status);
 
 // The export that runs now, for the fault handlers; a store per call of
@@ -32,8 +49,9 @@ inline void RunningExport(const char* name) {
 // handler calls before_message(context), which may write out what the tool
 // has finished, with write(2) or WriteFile alone and nothing allocated, and
 // which gives the words that place the fault ("line 5001"), put before the
-// rest of the message, or nullptr. The handler calls it once, and not for a
-// stack overflow, which leaves it no stack to run on. nullptr for none.
+// rest of the message, or nullptr. The handler calls it once, on the main
+// thread only, and not for a stack overflow on Windows, which leaves it
+// little stack to run on. nullptr for none.
 using FaultEpilogue = const char* (*)(void* context);
 void OnFaultThatEnds(FaultEpilogue before_message, void* context);
 
@@ -41,10 +59,5 @@ void OnFaultThatEnds(FaultEpilogue before_message, void* context);
 // runs broke the rules of the calling convention that `rules` words, on
 // `text` (or on no text, nullptr). The probe has put the registers back.
 [[noreturn]] void ReportBrokenCall(const std::string& rules, const char* text);
-
-// Runs body(context); false when a fault ended it early, and then the
-// fault's name and the export that ran are in `what` and `where`. Either
-// way, no export is named after it.
-bool RunGuarded(void (*body)(void* context), void* context, const char** what, const char** where);
 
 }  // namespace host

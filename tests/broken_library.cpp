@@ -23,6 +23,13 @@
 //   BROKEN_DIVIDES_BY_ZERO   for a text that opens with '!', DTSToD divides
 //                            an integer by zero: for the tool's name of each
 //                            fault
+//   BROKEN_THREAD_FAULT      for a text that opens with '!', DTSToD starts a
+//                            thread that reads through a bad address, and
+//                            waits for it
+//   BROKEN_HANDLED_FAULT     no fault: on its first call DTSToD asks
+//                            IsBadReadPtr about a bad address, which makes
+//                            and handles an access violation of its own
+//                            (Windows), and works as the real one
 // DTSToD breaks a rule of the calling convention after its work:
 //   BROKEN_EBX, BROKEN_ESI, BROKEN_EDI, BROKEN_EBP  it changes the register
 //   BROKEN_DIRECTION         it leaves the direction flag set
@@ -200,6 +207,18 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
 #endif
 #if defined(BROKEN_ILLEGAL_INSTRUCTION)
   if (text[0] == '!') asm volatile("ud2");
+#endif
+#if defined(BROKEN_THREAD_FAULT)
+  if (text[0] == '!') {
+    std::thread([] { static_cast<void>(*reinterpret_cast<const volatile int*>(0x10)); }).join();
+  }
+#endif
+#if defined(BROKEN_HANDLED_FAULT) && defined(_WIN32)
+  // Once: under wine each exception costs as much as thousands of calls.
+  // The answer is beside the point; that the bad address is read is not.
+  static bool asked = false;
+  if (!asked) static_cast<void>(IsBadReadPtr(reinterpret_cast<const void*>(0x10), 4));
+  asked = true;
 #endif
 #if defined(BROKEN_DIVIDES_BY_ZERO)
   // In assembly, so that no compiler or sanitizer takes the division first.

@@ -66,6 +66,7 @@ hang|all|record discipline|DTSToTS did not return within 60 s
 recursion|linux|record discipline|the library faulted (access violation) in DTSToTS
 recursion|windows|record discipline|the library faulted (stack overflow) in DTSToTS
 thread|all|threads|the library started a thread: the process has 2 threads, and had 1 before it loaded it
+thread_fault|all|reference|the library faulted (access violation) on a thread that it started
 memory|all|memory|the process grew by * KiB over 100000 calls of each function
 huge_catalogue|all|catalogue|the definitions are not closed by three 0 words after 3
 writes_past_slot|all|record discipline|DTSToD writes outside the return slot of the CallBlock

@@ -22,11 +22,11 @@ target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_re
 # export has no decoration to strip.
 set(broken_faults
     writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip faults_on_text
-    illegal_instruction divides_by_zero ebx esi edi ebp direction control_word mxcsr x87_stack
+    illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
     missing_parameter error_text page_end constructor)
 if(WIN32)
-  list(APPEND broken_faults raise ordinal_only ordinals)
+  list(APPEND broken_faults raise ordinal_only ordinals handled_fault)
 endif()
 file(STRINGS ${DTS_DEF_FILE} exports REGEX "^  [A-Za-z]+@[0-9]+ @[0-9]+$")
 foreach(fault IN LISTS broken_faults)

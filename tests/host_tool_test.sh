@@ -432,8 +432,8 @@ case_check_passes_on_the_real_library() {
 
 # Each broken copy fails the checks that look for its fault, and no other:
 # the one of its kind, and the reference check for a result that differs
-# from the conversions' or a call that faults. A fault that the long jump
-# survives leaves the status 8 in the sanitized build too.
+# from the conversions' or a call that faults. A fault that ends a worker
+# leaves the status 8 in the sanitized build too.
 case_check_fails_each_broken_library_on_its_own_check() {
   local fault check status failed
   while read -r fault check; do
@@ -853,27 +853,50 @@ case_lines_in_pieces_and_across_blocks_come_out_whole() {
 }
 
 # A fault is named for what it is, in an evaluation and in --explain alike,
-# and blamed on the library's export, with the status for a fault; where
-# the message says the text came from is for the cases of each mode. Each
-# copy faults in DTSToD on a text that opens with '!'. Windows names an
-# integer division by zero; Linux gives SIGFPE for any arithmetic fault.
+# and blamed on the library, with the status for a fault: on its export, or
+# on a thread that it started; where the message says the text came from is
+# for the cases of each mode. Each copy faults in DTSToD on a text that
+# opens with '!', thread_fault on a thread that DTSToD starts and waits
+# for. Windows names an integer division by zero; Linux gives SIGFPE for
+# any arithmetic fault.
 case_faults_are_named_and_blamed_on_the_library_in_every_mode() {
-  local copy linux windows name mode words status
-  while IFS='|' read -r copy linux windows; do
+  local copy linux windows blamed name mode words status
+  while IFS='|' read -r copy linux windows blamed; do
     name=$([[ $program == *.exe ]] && echo "$windows" || echo "$linux")
     for mode in "-f DTSToDate" --explain; do
       read -ra words <<<"$mode"
       "${tool[@]}" "${words[@]}" --dll "$(broken "$copy")" "!" >/dev/null 2>"$work/err"
       status=$?
-      if [ "$status" -ne 9 ] || ! tr -d '\r' <"$work/err" | grep -qF "the library faulted ($name) in DTSToD"; then
-        fail "$copy, $mode: status $status, expected 9 and \"$name\": $(head -c 1000 "$work/err")"
+      if [ "$status" -ne 9 ] || ! tr -d '\r' <"$work/err" | grep -qxE "dtshost: (.*: )?the library faulted \($name\) $blamed"; then
+        fail "$copy, $mode: status $status, expected 9 and \"$name\" $blamed: $(head -c 1000 "$work/err")"
       fi
     done
   done <<'TABLE'
-bad_calls|access violation|access violation
-illegal_instruction|illegal instruction|illegal instruction
-divides_by_zero|arithmetic fault|division by zero
+bad_calls|access violation|access violation|in DTSToD
+illegal_instruction|illegal instruction|illegal instruction|in DTSToD
+divides_by_zero|arithmetic fault|division by zero|in DTSToD
+thread_fault|access violation|access violation|on a thread that it started
 TABLE
+}
+
+# Only a fault of the library is reported as one. On Linux a SIGSEGV that
+# another process sends to the tool as it waits for standard input ends it
+# by that signal, as the system's default action does. On Windows a copy
+# that makes and handles an access violation of its own, inside
+# IsBadReadPtr, is evaluated as the library is.
+case_what_is_not_the_library_s_fault_is_left_to_the_system() {
+  if [[ $program == *.exe ]]; then
+    expected=$all_three
+    check 0 "" --dll "$(broken handled_fault)" "2000/01/01 12:34:56.78"
+    return
+  fi
+  # timeout sends the signal with kill(2) after a second; the input stays
+  # open for three.
+  timeout --preserve-status -k 5 -s SEGV 1 "$program" < <(sleep 3) >"$work/out" 2>"$work/err"
+  local status=$?
+  if [ "$status" -ne $((128 + 11)) ] || [ -s "$work/err" ]; then
+    fail "status $status, expected $((128 + 11)) (SIGSEGV): $(head -c 1000 "$work/out" "$work/err")"
+  fi
 }
 
 if [ "$(type -t "case_$case_name")" != function ]; then

@@ -855,19 +855,21 @@ case_lines_in_pieces_and_across_blocks_come_out_whole() {
 # A fault is named for what it is, in an evaluation and in --explain alike,
 # and blamed on the library, with the status for a fault: on its export, or
 # on a thread that it started; where the message says the text came from is
-# for the cases of each mode. Each copy faults in DTSToD on a text that
-# opens with '!', thread_fault on a thread that DTSToD starts and waits
-# for. Windows names an integer division by zero; Linux gives SIGFPE for
-# any arithmetic fault.
+# for the cases of each mode, and a fault on another thread has none: the
+# epilogue that would say it does not run there. Each copy faults in DTSToD
+# on a text that opens with '!', thread_fault on a thread that DTSToD starts
+# and waits for. Windows names an integer division by zero; Linux gives
+# SIGFPE for any arithmetic fault.
 case_faults_are_named_and_blamed_on_the_library_in_every_mode() {
-  local copy linux windows blamed name mode words status
+  local copy linux windows blamed name place mode words status
   while IFS='|' read -r copy linux windows blamed; do
     name=$([[ $program == *.exe ]] && echo "$windows" || echo "$linux")
+    place=$([[ $blamed == "in "* ]] && echo '(.*: )?')
     for mode in "-f DTSToDate" --explain; do
       read -ra words <<<"$mode"
       "${tool[@]}" "${words[@]}" --dll "$(broken "$copy")" "!" >/dev/null 2>"$work/err"
       status=$?
-      if [ "$status" -ne 9 ] || ! tr -d '\r' <"$work/err" | grep -qxE "dtshost: (.*: )?the library faulted \($name\) $blamed"; then
+      if [ "$status" -ne 9 ] || ! tr -d '\r' <"$work/err" | grep -qxE "dtshost: ${place}the library faulted \($name\) $blamed"; then
         fail "$copy, $mode: status $status, expected 9 and \"$name\" $blamed: $(head -c 1000 "$work/err")"
       fi
     done

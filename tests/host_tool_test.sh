@@ -893,8 +893,8 @@ case_what_is_not_the_library_s_fault_is_left_to_the_system() {
     return
   fi
   # timeout sends the signal with kill(2) after a second; the input stays
-  # open for three.
-  timeout --preserve-status -k 5 -s SEGV 1 "$program" < <(sleep 3) >"$work/out" 2>"$work/err"
+  # open for three, and holds none of the test's own output open.
+  timeout --preserve-status -k 5 -s SEGV 1 "$program" < <(sleep 3 2>/dev/null) >"$work/out" 2>"$work/err"
   local status=$?
   if [ "$status" -ne $((128 + 11)) ] || [ -s "$work/err" ]; then
     fail "status $status, expected $((128 + 11)) (SIGSEGV): $(head -c 1000 "$work/out" "$work/err")"

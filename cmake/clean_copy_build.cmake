@@ -1,7 +1,7 @@
 # clean_copy_build.cmake -- a fresh copy of the source in FOLDER/dtsconv,
 # every file with the time of the copy, built in FOLDER/build without the
-# tests and the header checks, and packaged: one of the two clean builds that
-# check_reproducible.cmake compares.
+# tests and the header checks, and packaged: the clean build that
+# check_reproducible.cmake compares with the tested one.
 #
 # cmake -DSOURCE=source-dir -DFOLDER=dir -DTOOLCHAIN=path-below-source
 #       -DGENERATOR=... -DMAKE_PROGRAM=... -P clean_copy_build.cmake

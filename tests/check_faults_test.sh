@@ -70,6 +70,8 @@ thread_fault|all|reference|the library faulted (access violation) on a thread th
 memory|all|memory|the process grew by * KiB over 100000 calls of each function
 huge_catalogue|all|catalogue|the definitions are not closed by three 0 words after 3
 writes_past_slot|all|record discipline|DTSToD writes outside the return slot of the CallBlock
+leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1
+bad_calls|all|reference|the library faulted (access violation) in DTSToD
 wrong_answer|all|known answers,reference|DTSToD "1582/10/04 23:59:59.99" gives 2299160, not 2299159
 catalogue|all|catalogue|the library faulted (access violation) in UFGetFunctionDefStrings
 missing_export|all|exports,lifecycle,stack,registers,threads|missing: UFEndJob

@@ -430,30 +430,6 @@ case_check_passes_on_the_real_library() {
   fi
 }
 
-# Each broken copy fails the checks that look for its fault, and no other:
-# the one of its kind, and the reference check for a result that differs
-# from the conversions' or a call that faults. A fault that ends a worker
-# leaves the status 8 in the sanitized build too.
-case_check_fails_each_broken_library_on_its_own_check() {
-  local fault check status failed
-  while read -r fault check; do
-    "${tool[@]}" --check "${check_limit[@]}" --dll "$(broken "$fault")" >"$work/out" 2>"$work/err"
-    status=$?
-    failed=$(tr -d '\r' <"$work/out" | sed -n 's/^FAIL  \([^:]*\):.*/\1/p' | paste -sd,)
-    if [ "$status" -ne 8 ] || [ "$failed" != "$check" ]; then
-      fail "$fault: status $status, failed: $failed, expected: $check"$'\n'"$(cat "$work/out" "$work/err")"
-    fi
-  done <<'TABLE'
-writes_past_slot record discipline
-wrong_answer known answers,reference
-stack stack
-catalogue catalogue
-missing_export exports,lifecycle,stack,registers,threads
-bad_calls reference
-leap_slip reference
-TABLE
-}
-
 # A fault while the tool reads the catalogue ends it with one message that
 # names the export, and a status of its own.
 case_fault_in_the_library_is_reported() {
@@ -735,17 +711,6 @@ case_compare_shows_the_first_differences() {
   check 2 "" --compare "$work/old/$library_name" --check
   expected_error="^dtshost: --compare compares all three functions; it takes no --function and no --csv "
   check 2 "" --compare "$work/old/$library_name" -f DTSToD
-}
-
-# The reference check's failure names the first text that differs and both
-# results, as the manual shows it.
-case_reference_check_names_the_first_text_and_both_results() {
-  "${tool[@]}" --check "${check_limit[@]}" --dll "$(broken leap_slip)" >"$work/out" 2>"$work/err"
-  local status=$?
-  if [ "$status" -ne 8 ] || ! tr -d '\r' <"$work/out" |
-       grep -qxF 'FAIL  reference: DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1'; then
-    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
-  fi
 }
 
 # A fault in the library on a chosen line ends the tool with status 9 and

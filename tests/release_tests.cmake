@@ -37,22 +37,19 @@ add_test(NAME package_consumer
                  -P ${PROJECT_SOURCE_DIR}/cmake/check_consumer.cmake)
 set_tests_properties(package_consumer PROPERTIES FIXTURES_REQUIRED package TIMEOUT 300)
 
-# Two clean builds, in other folders and at other times, give the bytes that
-# shipped. The two are made side by side, and first of all: they are the
-# longest tests of the tree.
+# A clean build, from a copy in another folder and at another time, gives
+# the bytes of the tested tree. It is made first of all: it is the longest
+# test of the tree.
 cmake_path(RELATIVE_PATH CMAKE_TOOLCHAIN_FILE BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE toolchain)
-set(copies ${PROJECT_BINARY_DIR}/reproducible-check)
-foreach(folder first second-build-folder)
-  add_test(NAME reproducible_build.${folder}
-           COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DFOLDER=${copies}/${folder}
-                   -DTOOLCHAIN=${toolchain} -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
-                   -P ${PROJECT_SOURCE_DIR}/cmake/clean_copy_build.cmake)
-  set_tests_properties(reproducible_build.${folder} PROPERTIES FIXTURES_SETUP reproducible_copies
+set(copy ${PROJECT_BINARY_DIR}/reproducible-check/clean-copy-in-another-folder)
+add_test(NAME reproducible_build.clean_copy
+         COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DFOLDER=${copy}
+                 -DTOOLCHAIN=${toolchain} -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+                 -P ${PROJECT_SOURCE_DIR}/cmake/clean_copy_build.cmake)
+set_tests_properties(reproducible_build.clean_copy PROPERTIES FIXTURES_SETUP reproducible_copy
                                                               COST 1000 TIMEOUT 600)
-endforeach()
 file(RELATIVE_PATH package ${PROJECT_BINARY_DIR} ${DTS_PACKAGE})
 add_test(NAME reproducible_build
-         COMMAND ${CMAKE_COMMAND} -DFIRST=${copies}/first -DSECOND=${copies}/second-build-folder
-                 -DBUILT=${PROJECT_BINARY_DIR} -DPACKAGE=${package}
+         COMMAND ${CMAKE_COMMAND} -DCLEAN=${copy} -DBUILT=${PROJECT_BINARY_DIR} -DPACKAGE=${package}
                  -P ${PROJECT_SOURCE_DIR}/cmake/check_reproducible.cmake)
-set_tests_properties(reproducible_build PROPERTIES FIXTURES_REQUIRED "package;reproducible_copies")
+set_tests_properties(reproducible_build PROPERTIES FIXTURES_REQUIRED "package;reproducible_copy")

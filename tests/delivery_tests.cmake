@@ -122,3 +122,8 @@ foreach(case IN LISTS check_fault_names check_fault_cases)
                    $<TARGET_FILE:dtshost>)
   set_tests_properties(check_faults.${case} PROPERTIES TIMEOUT 300)
 endforeach()
+# The copy that hangs waits out a whole time limit, mostly idle: it starts
+# among the first tests, so that it does not end the run alone.
+if(TEST check_faults.fault_hang)
+  set_tests_properties(check_faults.fault_hang PROPERTIES COST 900)
+endif()

@@ -59,7 +59,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(BROKEN_THREAD) || defined(BROKEN_THREAD_FAULT) || defined(BROKEN_HANG)
+// Only where it is used: <thread> is most of the time that a copy takes to
+// compile, and there are some forty copies in each build.
 #include <thread>
+#endif
 #if defined(_WIN32)
 #include <windows.h>
 #endif

@@ -2,12 +2,15 @@
 #
 # cmake -DPACKAGE=dir/dtsconv-VERSION-win32 -DWORK=dir -DBUILT=build-dir
 #       -DSOURCE=source-dir -DOBJDUMP=... -DBINDIR=... -DLIBDIR=... -DINCLUDEDIR=...
-#       -DDOCDIR=... -P check_package.cmake
+#       -DDOCDIR=... [-DPDBUTIL=llvm-pdbutil -DSYMBOLIZER=llvm-symbolizer]
+#       -P check_package.cmake
 # PACKAGE.zip and PACKAGE-debug.zip must hold exactly the files below, under
 # one folder named as the ZIP, in the layout of the install rules, and each
 # must be byte for byte the file that was built or written. The binaries hold
-# no debug information; unpacked together, each finds its debug file by the
-# name and checksum in its .gnu_debuglink. SHA256SUMS checks the package's
+# no debug information; unpacked together, each finds its debug file: with
+# PDBUTIL, a PDB named by a CodeView entry, from which llvm-symbolizer reads
+# the function and the source line of an address; else a DWARF file named,
+# with its checksum, by a .gnu_debuglink. SHA256SUMS checks the package's
 # files, the one beside the ZIPs both ZIPs, and the documents link only
 # files of the package.
 cmake_minimum_required(VERSION 3.25)
@@ -37,10 +40,17 @@ set(package
   ${NAME}/${LIBDIR}/dtsconv.lib=${BUILT}/dtsconv.lib
   ${NAME}/SHA256SUMS
 )
-set(debug
-  ${NAME}/${BINDIR}/dtsconv.dll.debug=${BUILT}/dtsconv.dll.debug
-  ${NAME}/${BINDIR}/dtshost.exe.debug=${BUILT}/dtshost.exe.debug
-)
+if(PDBUTIL)
+  set(debug
+    ${NAME}/${BINDIR}/dtsconv.pdb=${BUILT}/dtsconv.pdb
+    ${NAME}/${BINDIR}/dtshost.pdb=${BUILT}/dtshost.pdb
+  )
+else()
+  set(debug
+    ${NAME}/${BINDIR}/dtsconv.dll.debug=${BUILT}/dtsconv.dll.debug
+    ${NAME}/${BINDIR}/dtshost.exe.debug=${BUILT}/dtshost.exe.debug
+  )
+endif()
 
 set(problems "")
 # check_zip(ZIP PAIRS): ZIP, unpacked in its own folder, holds exactly the
@@ -187,16 +197,74 @@ foreach(document IN LISTS documents)
   endforeach()
 endforeach()
 
-# The shipped binaries: no debug sections, a debug link; and, with the debug
-# ZIP unpacked over the package, objdump follows the link to the debug file,
-# whose checksum it checks, and reads the debug information there.
+# The shipped binaries: no debug sections. With the debug ZIP unpacked over
+# the package, each finds its debug information.
 file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/${BINDIR}/ DESTINATION ${folder}/${BINDIR})
+# symbolized(BINARY PUBLIC FUNCTION SOURCE DEFINITION): llvm-symbolizer, in
+# the folder of BINARY, reads at the address that the PDB's public symbol
+# PUBLIC gives the name FUNCTION and the first line of SOURCE that matches
+# DEFINITION: it finds the PDB by the binary's CodeView entry alone, and
+# takes it only if its GUID and age are those that the entry names.
+function(symbolized binary public function source definition)
+  cmake_path(GET binary STEM stem)
+  set(bin ${folder}/${BINDIR})
+  execute_process(COMMAND ${PDBUTIL} dump --publics ${bin}/${stem}.pdb
+                  OUTPUT_VARIABLE publics COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${OBJDUMP} -h ${bin}/${binary} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT publics MATCHES "`${public}`\n +flags = function, addr = ([0-9]+):([0-9]+)\n")
+    string(APPEND problems "${stem}.pdb has no public function ${public}\n")
+    set(problems "${problems}" PARENT_SCOPE)
+    return()
+  endif()
+  # The PDB counts the sections from 1, objdump from 0.
+  math(EXPR index "${CMAKE_MATCH_1} - 1")
+  set(offset ${CMAKE_MATCH_2})
+  string(REGEX MATCH "\n +${index} [^ ]+ +[0-9a-f]+ +([0-9a-f]+) " row "${sections}")
+  math(EXPR address "0x${CMAKE_MATCH_1} + ${offset}" OUTPUT_FORMAT HEXADECIMAL)
+  file(STRINGS ${SOURCE}/${source} lines)
+  set(line 0)
+  foreach(text IN LISTS lines)
+    math(EXPR line "${line} + 1")
+    if(text MATCHES "${definition}")
+      break()
+    endif()
+  endforeach()
+  execute_process(COMMAND ${SYMBOLIZER} --obj=${binary} ${address} WORKING_DIRECTORY ${bin}
+                  OUTPUT_VARIABLE said ERROR_VARIABLE warnings)
+  if(NOT said STREQUAL "${function}\n/dtsconv/${source}:${line}:0\n\n")
+    string(APPEND problems "${binary} at ${address} (${public}) symbolizes as\n${said}${warnings}"
+                          "not ${function} at /dtsconv/${source}:${line}\n")
+    set(problems "${problems}" PARENT_SCOPE)
+  endif()
+endfunction()
 foreach(binary dtsconv.dll dtshost.exe)
   set(path ${folder}/${BINDIR}/${binary})
   execute_process(COMMAND ${OBJDUMP} -h ${path} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
   if(sections MATCHES " \\.debug_")
     string(APPEND problems "${binary} holds debug sections\n")
   endif()
+  if(PDBUTIL)
+    # The CodeView entry names the PDB by its file name alone, with the
+    # GUID and the age of the PDB beside it: a debugger takes no other.
+    execute_process(COMMAND ${OBJDUMP} -p ${path} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+    cmake_path(GET binary STEM stem)
+    if(NOT headers MATCHES "\n\\(format RSDS signature ([0-9a-f]+) age ([0-9]+) pdb ${stem}\\.pdb\\)\n")
+      string(APPEND problems "${binary} has no CodeView entry that names ${stem}.pdb alone\n")
+      continue()
+    endif()
+    set(named "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+    execute_process(COMMAND ${PDBUTIL} dump --summary ${folder}/${BINDIR}/${stem}.pdb
+                    OUTPUT_VARIABLE summary COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCH "\n +Age: ([0-9]+)\n +GUID: {([0-9A-F-]+)}\n" found "${summary}")
+    string(REPLACE "-" "" guid "${CMAKE_MATCH_2}")
+    string(TOLOWER "${guid} ${CMAKE_MATCH_1}" held)
+    if(NOT named STREQUAL held)
+      string(APPEND problems "${binary} names the PDB ${named} (GUID and age), ${stem}.pdb is ${held}\n")
+    endif()
+    continue()
+  endif()
+  # objdump follows the debug link to the debug file, whose checksum it
+  # checks, and reads the debug information there.
   if(NOT sections MATCHES " \\.gnu_debuglink ")
     string(APPEND problems "${binary} has no .gnu_debuglink section\n")
   endif()
@@ -206,6 +274,10 @@ foreach(binary dtsconv.dll dtshost.exe)
     string(APPEND problems "${binary} does not lead to its debug file: ${warnings}\n")
   endif()
 endforeach()
+if(PDBUTIL)
+  symbolized(dtsconv.dll _DTSToD@4 DTSToD interface/entry_points.cpp "^extern \"C\" int DTSCONV_CALL DTSToD\\(")
+  symbolized(dtshost.exe _wmain wmain dtshost/dtshost.cpp "^int wmain\\(int")
+endif()
 
 if(problems)
   message(FATAL_ERROR "${problems}")

@@ -7,10 +7,11 @@
 # a time or a test option would differ from it.
 #
 # cmake -DCLEAN=dir -DBUILT=tested-build-dir
-#       -DPACKAGE=package-path-below-build-dir -P check_reproducible.cmake
+#       -DPACKAGE=package-path-below-build-dir -DDEBUG_FILES=file;file
+#       -P check_reproducible.cmake
+# DEBUG_FILES: the debug files of the binaries, the PDBs or the DWARF files.
 cmake_minimum_required(VERSION 3.25)
-set(files dtsconv.dll dtsconv.lib dtshost.exe dtsconv.dll.debug dtshost.exe.debug
-    ${PACKAGE}.zip ${PACKAGE}-debug.zip)
+set(files dtsconv.dll dtsconv.lib dtshost.exe ${DEBUG_FILES} ${PACKAGE}.zip ${PACKAGE}-debug.zip)
 set(problems "")
 foreach(file IN LISTS files)
   file(SHA256 ${CLEAN}/build/${file} clean)

@@ -1,10 +1,17 @@
 # mingw32-clang-toolchain.cmake -- the PE32 target of mingw32-toolchain.cmake,
-# on the same mingw-w64 headers, run time and binutils, with clang as the
-# compiler: the win32-clang preset.
+# on the same mingw-w64 headers and run time, with clang 16 as the compiler
+# and lld 16 as the linker: the win32-clang preset. lld writes the PDB that
+# Windows debuggers read (release.cmake); GNU ld cannot, since it would
+# need CodeView from the compiler, and gcc writes DWARF only.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw32-toolchain.cmake)
 set(target i686-w64-mingw32)
-set(CMAKE_C_COMPILER clang)
-set(CMAKE_CXX_COMPILER clang++)
+find_program(DTS_CLANG clang-16 REQUIRED)
+find_program(DTS_CLANGXX clang++-16 REQUIRED)
+set(CMAKE_C_COMPILER ${DTS_CLANG})
+set(CMAKE_CXX_COMPILER ${DTS_CLANGXX})
+find_program(DTS_LLD ld.lld-16 REQUIRED)
+find_program(DTS_LLVM_OBJCOPY llvm-objcopy-16 REQUIRED)
+set(DTS_LINKER_WRITES_PDB ON)
 set(CMAKE_C_COMPILER_TARGET ${target})
 set(CMAKE_CXX_COMPILER_TARGET ${target})
 # With the mingw-w64 folder as its root, clang searches its own headers and
@@ -24,10 +31,10 @@ endif()
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
     ${gcc_dir}/include/c++ ${gcc_dir}/include/c++/${target} ${gcc_dir}/include/c++/backward)
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-pthread -L${gcc_dir}")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-pthread -L${gcc_dir} -fuse-ld=lld --ld-path=${DTS_LLD}")
 endforeach()
 
-# The binutils of the target, which ld is too.
+# The binutils of the target, for the archives, the resources and the checks.
 foreach(tool AR RANLIB NM OBJCOPY OBJDUMP STRIP DLLTOOL)
   string(TOLOWER ${tool} name)
   find_program(CMAKE_${tool} ${target}-${name} REQUIRED)

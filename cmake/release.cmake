@@ -16,6 +16,14 @@
 #   (reproducible_zip.cmake).
 if(WIN32)
   add_link_options(LINKER:--no-insert-timestamp)
+  if(DTS_LINKER_WRITES_PDB)
+    # lld's defaults where they differ from GNU ld's, whose binaries shipped
+    # before: the console subsystem, Windows 4.0 as the least version (the
+    # tool asks for more), a stack of 2 MiB, and the DLL's preferred address.
+    add_link_options(LINKER:--subsystem,console LINKER:--major-os-version,4 LINKER:--minor-os-version,0
+                     LINKER:--major-subsystem-version,4 LINKER:--minor-subsystem-version,0
+                     LINKER:--stack,0x200000)
+  endif()
   # No code of ours or of the run time registers a structured exception
   # handler: gcc's i386 code unwinds by DWARF tables, and dtshost's fault
   # guard is the process's unhandled exception filter. NO_SEH says so, and Windows then calls no
@@ -28,22 +36,70 @@ if(WIN32)
                       "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=/dtsconv/build>")
   # Debug information for the code that ships, which dts_release_binary
   # moves out of the binaries into debug files of their own. -g changes no
-  # instruction; the tests keep their larger objects free of it.
+  # instruction; the tests keep their larger objects free of it. Where lld
+  # links, it is CodeView, which lld gathers into a PDB, without the
+  # compiler's command line, which holds the build's folders.
   set(DTS_SHIPPED_CODE dtsconv dts_conversions dtshost dtshost_parts dtshost_reference dts_host)
-  add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<IN_LIST:$<TARGET_PROPERTY:NAME>,${DTS_SHIPPED_CODE}>>:-g>")
+  if(DTS_LINKER_WRITES_PDB)
+    set(debug_options -gcodeview -g -gno-codeview-command-line)
+  else()
+    set(debug_options -g)
+  endif()
+  add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<IN_LIST:$<TARGET_PROPERTY:NAME>,${DTS_SHIPPED_CODE}>>:${debug_options}>")
 endif()
 
-# dts_release_binary(TARGET): after each link, the debug information of
-# TARGET goes into TARGET's file name plus .debug, and the binary itself is
-# stripped of it and of its symbols, with a .gnu_debuglink section that names
-# the debug file and holds its checksum, so that a debugger finds it beside
-# the binary. The stripped file is the one the tests run and the package
-# holds. `cmake --install` puts the debug files in place with the component
-# debug only, and cpack writes them into a ZIP of their own. The link also
-# writes a map, TARGET.map, for the notices. (A POST_BUILD step must be
-# added in the folder where its target is made.)
+# dts_release_binary(TARGET): the debug information of TARGET in a file of
+# its own beside it, which `cmake --install` puts in place with the
+# component debug only, and cpack writes into a ZIP of its own; the binary
+# itself, the file that the tests run and the package holds, keeps no debug
+# information and no symbols, only the name by which a debugger finds that
+# file. The link also writes TARGET.map, the files and archive members that
+# went in, for the notices (packaging.cmake); it changes no byte of the
+# binary. (A POST_BUILD step
+# must be added in the folder where its target is made.)
+#
+# Where lld links (DTS_LINKER_WRITES_PDB), the file is TARGET's name with
+# .pdb for its extension (dtsconv.pdb), which Visual Studio and WinDbg
+# read: lld writes it from the objects' CodeView, and a CodeView entry in
+# the binary's debug directory names it by its file name alone
+# (/pdbaltpath:%_PDB%), with the PDB's GUID and age, which lld derives from
+# the bytes that it links; the binary keeps no symbol table and no DWARF.
+# The PDB names the build folder /dtsconv/build (/pdbsourcepath), and the
+# command line that it records names the .def by a path relative to the
+# build folder, where ninja links: no folder of the build machine is in it.
+#
+# Elsewhere (GNU ld) the file is TARGET's file name plus .debug, with the
+# DWARF that objcopy moves there; the binary keeps a .gnu_debuglink section
+# that names it and holds its checksum.
 function(dts_release_binary target)
   if(NOT WIN32)
+    return()
+  endif()
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  set_property(GLOBAL APPEND PROPERTY DTS_LINK_MAPS "$<TARGET_FILE_NAME:${target}>=${map}")
+  if(DTS_LINKER_WRITES_PDB)
+    get_target_property(output_name ${target} OUTPUT_NAME)
+    if(NOT output_name)
+      set(output_name ${target})
+    endif()
+    set(pdb ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${output_name}.pdb)
+    file(RELATIVE_PATH pdb_path ${CMAKE_BINARY_DIR} ${pdb})
+    file(RELATIVE_PATH map_path ${CMAKE_BINARY_DIR} ${map})
+    target_link_options(${target} PRIVATE LINKER:--pdb=${pdb_path} LINKER:--strip-all
+                        LINKER:-Xlink=-pdbaltpath:%_PDB% LINKER:-Xlink=-pdbsourcepath:/dtsconv/build)
+    # lld's map names an archive member without its archive: the notices
+    # read lld's own account of what it read and loaded instead.
+    set_target_properties(${target} PROPERTIES RULE_LAUNCH_LINK
+                          "${PROJECT_SOURCE_DIR}/cmake/link_log.sh ${map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/link_log.sh)
+    # --strip-all leaves the DWARF of the run time's start-up objects in
+    # the binary; llvm-objcopy takes out the debug sections alone, and
+    # keeps the debug directory that names the PDB.
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${DTS_LLVM_OBJCOPY} --strip-debug $<TARGET_FILE:${target}>
+      VERBATIM)
+    set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${pdb})
+    install(FILES ${pdb} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug EXCLUDE_FROM_ALL)
     return()
   endif()
   set(binary $<TARGET_FILE:${target}>)
@@ -54,10 +110,5 @@ function(dts_release_binary target)
             ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
     VERBATIM)
   install(FILES ${binary}.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug EXCLUDE_FROM_ALL)
-  # ld's map of the link names every file of the toolchain that went in:
-  # NOTICES.txt lists them with their licences (packaging.cmake). It
-  # changes no byte of the binary.
-  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   target_link_options(${target} PRIVATE LINKER:-Map,${map})
-  set_property(GLOBAL APPEND PROPERTY DTS_LINK_MAPS "$<TARGET_FILE_NAME:${target}>=${map}")
 endfunction()

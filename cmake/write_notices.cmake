@@ -2,17 +2,19 @@
 # each shipped binary, part by part, each with its licence, and the notices
 # that those licences ask to travel with the binaries.
 #
-# cmake -DOUTPUT=NOTICES.txt -DTITLE=text -DMAPS=binary=linker-map;...
+# cmake -DOUTPUT=NOTICES.txt -DTITLE=text -DMAPS=binary=link-map;...
 #       -DAR=... -DOBJDUMP=... -P write_notices.cmake
 #
-# The link maps (ld -Map) say what went in: the start-up objects that the
+# The link maps (ld -Map, or the lines of lld --verbose that
+# cmake/link_log.sh keeps) say what went in: the start-up objects that the
 # compiler driver adds, and each member of an archive that was taken. dpkg
 # names the Debian package that installed each file. mingw-w64's packages
 # state their licences file by file, in the machine-readable form of
 # Debian's copyright files: each object of theirs names its source file in
 # its debug information, and the last stanza of the copyright file whose
 # pattern matches that file gives its copyright and licence, with the text.
-# (An import stub has no source file of its own: the stanza "Files: *"
+# (An import stub has no source file of its own, nor has an object that
+# holds no code, such as mingw-w64's crtbegin.o: the stanza "Files: *"
 # holds it.) GCC's run time, whose copyright file is prose, is described
 # below, member by member where a member holds other code. A file of any
 # other package, or of GCC's not described, fails the build: NOTICES.txt
@@ -190,10 +192,36 @@ foreach(pair IN LISTS MAPS)
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 binary)
   list(GET pair 1 map)
-  # "archive(member)" for each member taken, at the start of the map, and
-  # "LOAD file.o" for each object linked whole.
+  # ld's map: "archive(member)" for each member taken, at its start, and
+  # "LOAD file.o" for each object linked whole. lld's log (link_log.sh):
+  # "Reading file" for each object and archive that it opened, and
+  # "Loaded archive(member)", by the archive's file name, for each member
+  # taken. Files of the build tree, whose paths are relative, are
+  # dtsconv's own.
   file(STRINGS ${map} taken REGEX "^/[^(]+\\.a\\([^)]+\\)")
   file(STRINGS ${map} objects REGEX "^LOAD /.+\\.o$")
+  file(STRINGS ${map} read REGEX "^Reading .+\\.(o|a)$")
+  file(STRINGS ${map} loaded REGEX "^Loaded [^ (]+\\.a\\([^)]+\\)$")
+  foreach(input IN LISTS read)
+    string(REGEX REPLACE "^Reading " "" input "${input}")
+    if(input MATCHES "\\.a$")
+      cmake_path(GET input FILENAME name)
+      set(archive_${name} ${input})
+    elseif(input MATCHES "^/")
+      list(APPEND objects "LOAD ${input}")
+    endif()
+  endforeach()
+  foreach(input IN LISTS loaded)
+    string(REGEX MATCH "^Loaded ([^ (]+)\\(([^)]+)\\)$" input "${input}")
+    set(archive ${CMAKE_MATCH_1})
+    set(member ${CMAKE_MATCH_2})
+    if(NOT DEFINED archive_${archive})
+      message(FATAL_ERROR "${map}: lld loaded ${archive}(${member}) from no archive that it read")
+    endif()
+    if(archive_${archive} MATCHES "^/")
+      list(APPEND taken "${archive_${archive}}(${member})")
+    endif()
+  endforeach()
   set(inputs "")
   foreach(input IN LISTS taken objects)
     if(input MATCHES "^LOAD (.+)$")
@@ -271,7 +299,9 @@ foreach(pair IN LISTS MAPS)
         endif()
       endif()
       set(parts ${part})
-      if(source STREQUAL "")
+      if(source STREQUAL "" AND member STREQUAL "")
+        set(what "${name}: names no source file")
+      elseif(source STREQUAL "")
         set(what "${name}: an import stub")
       else()
         set(what "${name}: ${source}")

@@ -27,8 +27,15 @@ if [ "${#linux[@]}" -lt 10 ]; then
   exit 1
 fi
 cmake --preset win32-clang >/dev/null
+# That preset compiles with clang 16; clang-tidy, of clang 14, does not know
+# the option that leaves the command line out of the CodeView, which does
+# not change what is checked.
+windows_commands=$(mktemp -d)
+trap 'rm -rf "$windows_commands"' EXIT
+sed 's/ -gno-codeview-command-line//g' build/win32-clang/compile_commands.json \
+  >"$windows_commands/compile_commands.json"
 mapfile -t listed < <(sed -En 's|^  "file": "(.*/(interface/dll_main\|host/[^/]+\|dtshost/[^/]+)\.cpp)",?$|\1|p' \
-  build/win32-clang/compile_commands.json)
+  "$windows_commands/compile_commands.json")
 windows=()
 for source in "${listed[@]}"; do
   if [[ $source == */interface/dll_main.cpp ]] || grep -q '_WIN32' "$source"; then windows+=("$source"); fi
@@ -40,6 +47,6 @@ fi
 # Both passes at once, as many sources at a time as there are processors.
 {
   printf 'build/tidy %s\n' "${linux[@]}"
-  printf 'build/win32-clang %s\n' "${windows[@]}"
+  for source in "${windows[@]}"; do printf '%s %s\n' "$windows_commands" "$source"; done
 } | xargs -P "$(nproc)" -n 2 sh -c 'clang-tidy --quiet -p "$0" "$1"' 2>&1 | without_counts
 echo "clang-tidy: no findings in interface/, conversions/, host/ and dtshost/ (i386 Linux and Windows)"

@@ -76,7 +76,14 @@ endforeach()
 
 if(WIN32)
   # The ZIPs, made once by cpack from the built tree (the package fixture),
-  # hold exactly what they should.
+  # hold exactly what they should; the PDBs that lld writes are read as a
+  # debugger reads them.
+  set(pdb_tools "")
+  if(DTS_LINKER_WRITES_PDB)
+    find_program(DTS_LLVM_PDBUTIL llvm-pdbutil-16 REQUIRED)
+    find_program(DTS_LLVM_SYMBOLIZER llvm-symbolizer-16 REQUIRED)
+    set(pdb_tools -DPDBUTIL=${DTS_LLVM_PDBUTIL} -DSYMBOLIZER=${DTS_LLVM_SYMBOLIZER})
+  endif()
   add_test(NAME package COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
   set_tests_properties(package PROPERTIES FIXTURES_SETUP package TIMEOUT 300)
   add_test(NAME package_contents
@@ -85,7 +92,7 @@ if(WIN32)
                    -DSOURCE=${PROJECT_SOURCE_DIR} -DOBJDUMP=${CMAKE_OBJDUMP}
                    -DBINDIR=${CMAKE_INSTALL_BINDIR} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
                    -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
-                   -P ${PROJECT_SOURCE_DIR}/cmake/check_package.cmake)
+                   ${pdb_tools} -P ${PROJECT_SOURCE_DIR}/cmake/check_package.cmake)
   set_tests_properties(package_contents PROPERTIES FIXTURES_REQUIRED package)
   # The same bytes under the strictest umask: cpack again, into a folder
   # of its own, gives the ZIPs and the SHA256SUMS beside them of the fixture.

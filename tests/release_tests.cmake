@@ -49,7 +49,13 @@ add_test(NAME reproducible_build.clean_copy
 set_tests_properties(reproducible_build.clean_copy PROPERTIES FIXTURES_SETUP reproducible_copy
                                                               COST 1000 TIMEOUT 600)
 file(RELATIVE_PATH package ${PROJECT_BINARY_DIR} ${DTS_PACKAGE})
+if(DTS_LINKER_WRITES_PDB)
+  set(debug_files dtsconv.pdb dtshost.pdb)
+else()
+  set(debug_files dtsconv.dll.debug dtshost.exe.debug)
+endif()
 add_test(NAME reproducible_build
          COMMAND ${CMAKE_COMMAND} -DCLEAN=${copy} -DBUILT=${PROJECT_BINARY_DIR} -DPACKAGE=${package}
+                 "-DDEBUG_FILES=${debug_files}"
                  -P ${PROJECT_SOURCE_DIR}/cmake/check_reproducible.cmake)
 set_tests_properties(reproducible_build PROPERTIES FIXTURES_REQUIRED "package;reproducible_copy")

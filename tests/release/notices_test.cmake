@@ -1,8 +1,9 @@
 # notices_test.cmake -- what write_notices.cmake makes of link maps of each
-# kind: each part that a member holds gets its notice (Ryu within
-# libstdc++'s to_chars, gdtoa's licence within libmingwex, the stanza
-# "Files: *" for an import stub), and a file whose licence it does not
-# know, of GCC's or of no package, fails.
+# kind, ld's and lld's: each part that a member holds gets its notice (Ryu
+# within libstdc++'s to_chars, gdtoa's licence within libmingwex, the
+# stanza "Files: *" for an import stub and for an object without code),
+# and a file whose licence it does not know, of GCC's or of no package,
+# fails.
 #
 # cmake -DWORK=dir -DAR=... -DOBJDUMP=... -DGCC_DIR=dir -DMINGW_DIR=dir -P notices_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -51,6 +52,20 @@ ${MINGW_DIR}/libkernel32.a(libkernel32s00276.o)\n" 0
        "libkernel32\\.a: an import stub, from mingw-w64-i686-dev [^\n]+ \\[2\\]\n"
        "Licence: Lucent\n" "Copyright: 1997-2001 Lucent Technologies\n\nPermission to use, copy"
        "Licence: ZPL-2.1\n" "\n   1\\. Redistributions in source code")
+# lld's log, as link_log.sh keeps it: the archive by the path it was read
+# from, the member by the archive's name; the build tree's own files and
+# archives, by relative paths, are left out.
+expect(lld_log "Reading ${MINGW_DIR}/crtbegin.o
+Reading interface/CMakeFiles/dtsconv.dir/lifecycle.cpp.obj
+Reading ${GCC_DIR}/libstdc++.a
+Reading libdts_host.a
+Loaded libstdc++.a(floating_to_chars.o)
+Loaded libdts_host.a(host_call.cpp.obj)\n" 0
+       "lld_log\\.exe:\n  crtbegin\\.o: names no source file, from mingw-w64-i686-dev [^\n]+ \\[3\\]\n"
+       "  libstdc\\+\\+\\.a\\(floating_to_chars\\.o\\), from [^\n]+ \\[1\\] \\[2\\]\n\n"
+       "==== \\[2\\] Ryu, by Ulf Adams")
+expect(lld_member_of_no_archive "Loaded libgcc.a(_chkstk_ms.o)\n" fails
+       "lld loaded libgcc\\.a\\(_chkstk_ms\\.o\\) from no archive that it read")
 expect(unknown_part_of_gcc "${GCC_DIR}/libquadmath.a(quadmath_snprintf.o)\n" fails
        "knows no licence of libquadmath\\.a\\(quadmath_snprintf\\.o\\)")
 file(WRITE ${WORK}/own.o "")
@@ -59,4 +74,4 @@ expect(no_package "LOAD ${WORK}/own.o\n" fails "no Debian package holds ${WORK}/
 if(problems)
   message(FATAL_ERROR "${problems}")
 endif()
-message(STATUS "Ryu, gdtoa and an import stub noticed; parts of unknown licence refused")
+message(STATUS "Ryu, gdtoa and an import stub noticed, from ld's map and from lld's log; parts of unknown licence refused")

@@ -172,7 +172,7 @@ execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD WORKING_DIRECTORY ${SOU
 if(NOT commit MATCHES "^[0-9a-f]+$")
   set(commit "unknown: the source was not a git checkout")
 endif()
-string(REGEX REPLACE "^dtsconv-(.*)-win32(-clang)?$" "\\1" version ${NAME})
+string(REGEX REPLACE "^dtsconv-(.*)-win32(-gcc)?$" "\\1" version ${NAME})
 file(READ ${folder}/${DOCDIR}/BUILDINFO.txt buildinfo)
 if(NOT buildinfo STREQUAL "dtsconv ${version}\ncommit ${commit}\n")
   string(APPEND problems "BUILDINFO.txt reads\n${buildinfo}not dtsconv ${version} and commit ${commit}\n")

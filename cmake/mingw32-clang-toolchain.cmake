@@ -1,7 +1,7 @@
 # mingw32-clang-toolchain.cmake -- the PE32 target of mingw32-toolchain.cmake,
 # on the same mingw-w64 headers and run time, with clang 16 as the compiler
-# and lld 16 as the linker: the win32-clang preset. lld writes the PDB that
-# Windows debuggers read (release.cmake); GNU ld cannot, since it would
+# and lld 16 as the linker: the win32 preset, what ships. lld writes the PDB
+# that Windows debuggers read (release.cmake); GNU ld cannot, since it would
 # need CodeView from the compiler, and gcc writes DWARF only.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw32-toolchain.cmake)
 set(target i686-w64-mingw32)

@@ -1,4 +1,5 @@
-# mingw32-toolchain.cmake -- cross-build PE32 code for i386 Windows, run it under wine.
+# mingw32-toolchain.cmake -- cross-build PE32 code for i386 Windows with
+# mingw-w64's gcc and GNU ld (the win32-gcc preset), run it under wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

@@ -20,12 +20,12 @@ include(CMakePackageConfigHelpers)
 
 # The package's name, here only: the version as the build calls itself
 # (VERSION on the release commit, a pre-release that names its commit after
-# it: release_version.cmake), and the system; the DLL that clang builds is
-# not the one that ships, and its ZIP says so. The tests take the ZIP's path without .zip from DTS_PACKAGE:
-# include(CPack) leaves CPACK_PACKAGE_FILE_NAME set to the source
-# package's name.
-if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32-clang)
+# it: release_version.cmake), and the system; the DLL that gcc builds is
+# not the one that ships, and its ZIP says so. The tests take the ZIP's path
+# without .zip from DTS_PACKAGE: include(CPack) leaves CPACK_PACKAGE_FILE_NAME
+# set to the source package's name.
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32-gcc)
 elseif(WIN32)
   set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32)
 else()

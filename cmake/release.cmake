@@ -5,13 +5,17 @@
 # Every build of one source gives the same dtsconv.dll, dtsconv.lib,
 # dtshost.exe and ZIPs, whatever its folder and its time, so that a user can
 # build from the source of a release and compare checksums with what shipped:
-# - ld writes no link time into the PE header and the export directory;
+# - the linker writes no link time into the PE header and the export
+#   directory;
 # - the paths of the source and build folders, which the debug information
 #   and __FILE__ hold, are written as /dtsconv and /dtsconv/build;
 # - llvm-dlltool writes dtsconv.lib from the .def alone: no path, no time
 #   (interface/CMakeLists.txt);
-# - objcopy stamps the current time into a PE file it writes, unless
+# - GNU objcopy stamps the current time into a PE file it writes, unless
 #   SOURCE_DATE_EPOCH says otherwise: 0, the time that ld leaves;
+#   llvm-objcopy keeps the header's;
+# - lld's PDB and the CodeView entry that names it hold no folder of the
+#   build machine (dts_release_binary);
 # - the ZIPs are rewritten in a fixed order with fixed times
 #   (reproducible_zip.cmake).
 if(WIN32)
@@ -25,10 +29,11 @@ if(WIN32)
                      LINKER:--stack,0x200000)
   endif()
   # No code of ours or of the run time registers a structured exception
-  # handler: gcc's i386 code unwinds by DWARF tables, and dtshost's fault
-  # guard is the process's unhandled exception filter. NO_SEH says so, and Windows then calls no
-  # handler that a fault might plant in the image (check_pe_flags.cmake
-  # holds each binary to it); ld writes no SafeSEH table, the other way.
+  # handler: clang's and gcc's i386 code for mingw-w64 unwinds by DWARF
+  # tables, and dtshost's fault guard is the process's unhandled exception
+  # filter. NO_SEH says so, and Windows then calls no handler that a fault
+  # might plant in the image (check_pe_flags.cmake holds each binary to it);
+  # neither linker writes a SafeSEH table, the other way.
   set(DTS_NO_SEH LINKER:--no-seh)
   # The later map wins where both match: the build folder may lie inside the
   # source folder.

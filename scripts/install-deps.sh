@@ -8,7 +8,7 @@ packages=(
   time  # /usr/bin/time: the resident set of dtshost in its test and the benchmark
   libclang-rt-14-dev llvm  # sanitizer, libFuzzer and coverage run times; llvm-cov, llvm-dlltool
   lld  # lld-link: a host linked with the defaults of Microsoft's linker
-  clang-16 lld-16 llvm-16  # the win32-clang preset: CodeView, the PDBs, llvm-pdbutil and llvm-symbolizer
+  clang-16 lld-16 llvm-16  # the win32 preset: CodeView, the PDBs, llvm-objcopy, llvm-pdbutil, llvm-symbolizer
   g++-mingw-w64-i686 wine wine32:i386
   g++-multilib libgtest-dev:i386 libbenchmark-dev:i386
 )

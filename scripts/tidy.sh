@@ -6,8 +6,8 @@
 # and of dtshost, the hosting library's included, as ninja's plan for them
 # lists them. clang-tidy runs on each with the tree's compile commands, so
 # nothing is compiled only to be thrown away. Their Windows code is checked
-# again for the mingw target with the compile commands of the win32-clang
-# preset: the load-notification handler, and each source of host/ and
+# again for the mingw target with the compile commands of the win32
+# preset (clang's): the load-notification handler, and each source of host/ and
 # dtshost/ that holds a Windows branch (the headers' branches with the
 # sources that include them). The sources without one would be checked a
 # second time as the same code.
@@ -26,13 +26,13 @@ if [ "${#linux[@]}" -lt 10 ]; then
   echo "tidy.sh: the tidy preset's build runs clang-tidy on no sources" >&2
   exit 1
 fi
-cmake --preset win32-clang >/dev/null
+cmake --preset win32 >/dev/null
 # That preset compiles with clang 16; clang-tidy, of clang 14, does not know
 # the option that leaves the command line out of the CodeView, which does
 # not change what is checked.
 windows_commands=$(mktemp -d)
 trap 'rm -rf "$windows_commands"' EXIT
-sed 's/ -gno-codeview-command-line//g' build/win32-clang/compile_commands.json \
+sed 's/ -gno-codeview-command-line//g' build/win32/compile_commands.json \
   >"$windows_commands/compile_commands.json"
 mapfile -t listed < <(sed -En 's|^  "file": "(.*/(interface/dll_main\|host/[^/]+\|dtshost/[^/]+)\.cpp)",?$|\1|p' \
   "$windows_commands/compile_commands.json")
@@ -41,7 +41,7 @@ for source in "${listed[@]}"; do
   if [[ $source == */interface/dll_main.cpp ]] || grep -q '_WIN32' "$source"; then windows+=("$source"); fi
 done
 if [ "${#windows[@]}" -lt 2 ]; then
-  echo "tidy.sh: no Windows sources in build/win32-clang/compile_commands.json" >&2
+  echo "tidy.sh: no Windows sources in build/win32/compile_commands.json" >&2
   exit 1
 fi
 # Both passes at once, as many sources at a time as there are processors.

@@ -30,35 +30,43 @@ static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28
 
 }  // namespace host
 
-// The frame's address to dts_probe_frame from EAX, and back into ECX. A
-// Windows program may use absolute addresses; position-independent Linux
-// code finds its data by the address of its own code, which a call pushes
-// (on whatever stack the callee left).
+// The frame's address to dts_probe_frame from EAX, and back into ECX, in
+// one instruction each, with no call and no use of the stack that the
+// callee left. A Windows program may use absolute addresses. Position-
+// independent Linux code would find its data by the address of its own
+// code, which only a call gives: there the word is the thread's own,
+// reached through GS at the offset that the link sets (the probe is linked
+// into programs only, never into a shared library).
 #if defined(_WIN32)
 #define DTS_PROBE_TYPE
+#define DTS_PROBE_FRAME_WORD \
+  ".data\n"                  \
+  ".balign 4\n"              \
+  "dts_probe_frame: .long 0\n"
 #define DTS_PROBE_STORE_FRAME "  movl %eax, dts_probe_frame\n"
 #define DTS_PROBE_LOAD_FRAME "  movl dts_probe_frame, %ecx\n"
 #else
-#define DTS_PROBE_TYPE ".type dts_probe_call, @function\n"
-#define DTS_PROBE_STORE_FRAME \
-  "  call 1f\n"               \
-  "1:popl %ecx\n"             \
-  "  movl %eax, dts_probe_frame-1b(%ecx)\n"
-#define DTS_PROBE_LOAD_FRAME \
-  "  call 4f\n"              \
-  "4:popl %ecx\n"            \
-  "  movl dts_probe_frame-4b(%ecx), %ecx\n"
+#define DTS_PROBE_TYPE ".type dts_probe_call, @function\n.hidden dts_probe_call\n"
+#define DTS_PROBE_FRAME_WORD         \
+  ".section .tbss,\"awT\",@nobits\n" \
+  ".balign 4\n"                      \
+  ".type dts_probe_frame, @object\n" \
+  ".size dts_probe_frame, 4\n"       \
+  "dts_probe_frame: .zero 4\n"
+#define DTS_PROBE_STORE_FRAME "  movl %eax, %gs:dts_probe_frame@ntpoff\n"
+#define DTS_PROBE_LOAD_FRAME "  movl %gs:dts_probe_frame@ntpoff, %ecx\n"
 #endif
 // NOLINTEND(cppcoreguidelines-macro-usage)
 
-asm(".data\n"
-    ".balign 4\n"
-    "dts_probe_frame: .long 0\n"
+// The common case, every rule kept, costs the fewest instructions: it is
+// tested on the registers as they are, with no call and nothing stored but
+// the result; only a broken rule stores them all, at 6 or 7, for the caller
+// to judge. The frame comes in EAX (regparm).
+asm(DTS_PROBE_FRAME_WORD
     ".text\n"
     ".balign 16\n"
     ".globl dts_probe_call\n" DTS_PROBE_TYPE
     "dts_probe_call:\n"
-    "  movl 4(%esp), %eax\n"
     "  movl %ebx, 52(%eax)\n"
     "  movl %esi, 56(%eax)\n"
     "  movl %edi, 60(%eax)\n"
@@ -67,29 +75,25 @@ asm(".data\n"
     "  stmxcsr 72(%eax)\n"
     "  fnstcw 76(%eax)\n"
     DTS_PROBE_STORE_FRAME
-    // A 16-byte boundary, reached again once the arguments are pushed,
-    // then shifted by misalign.
+    // A 16-byte boundary, shifted by misalign, reached again once the
+    // arguments are pushed; 32 bytes below the probe's own, room for 8.
     "  movl 8(%eax), %ecx\n"
     "  movl 4(%eax), %edx\n"
     "  andl $-16, %esp\n"
-    "  subl $16, %esp\n"
-    "  leal (%esp,%ecx,4), %esp\n"
     "  subl 12(%eax), %esp\n"
+    "  leal -32(%esp,%ecx,4), %esp\n"
     "  movl %esp, 24(%eax)\n"
-    "  testl %ecx, %ecx\n"
-    "  jz 3f\n"
+    "  jecxz 3f\n"
     "2:pushl -4(%edx,%ecx,4)\n"  // the last argument first
     "  decl %ecx\n"
     "  jnz 2b\n"
-    "3:movl (%eax), %ecx\n"
-    "  movl $" DTS_VALUE(DTS_PROBE_EBX) ", %ebx\n"
+    "3:movl $" DTS_VALUE(DTS_PROBE_EBX) ", %ebx\n"
     "  movl $" DTS_VALUE(DTS_PROBE_ESI) ", %esi\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", %edi\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", %ebp\n"
-    "  call *%ecx\n"
-    // Only EIP and EAX, the result, are known now; ECX is free. The common
-    // case, every rule kept, is tested on the registers as they are; only
-    // a broken rule stores them all, at 6 or 7, for the caller to judge.
+    "  call *(%eax)\n"
+    // Only EIP and EAX, the result, are known now; ECX is free, and EAX
+    // too once the result is stored.
     DTS_PROBE_LOAD_FRAME
     "  movl %eax, 16(%ecx)\n"
     "  cmpl $" DTS_VALUE(DTS_PROBE_EBX) ", %ebx\n"
@@ -103,58 +107,62 @@ asm(".data\n"
     "  cmpl 24(%ecx), %esp\n"
     "  jne 6f\n"
     "  pushfl\n"
-    "  popl %edx\n"
-    "  testl $0x400, %edx\n"  // the direction flag
-    "  jnz 6f\n"
+    "  testl $0x400, (%esp)\n"  // the direction flag
+    "  jnz 5f\n"
     "  movl 68(%ecx), %esp\n"
-    "  movl %ecx, %eax\n"
-    "  fnstenv 80(%eax)\n"
-    "  fldcw 76(%eax)\n"  // FNSTENV masked every exception
-    "  cmpw $0xFFFF, 88(%eax)\n"  // the tag word: 0xFFFF when empty
+    "  fnstenv 80(%ecx)\n"
+    "  fldcw 76(%ecx)\n"          // FNSTENV masked every exception
+    "  cmpw $0xFFFF, 88(%ecx)\n"  // the tag word: 0xFFFF when empty
     "  jne 7f\n"
-    "  movw 80(%eax), %dx\n"  // the control word
-    "  cmpw 76(%eax), %dx\n"
+    "  movzwl 80(%ecx), %eax\n"  // the control word
+    "  cmpw 76(%ecx), %ax\n"
     "  jne 7f\n"
-    "  stmxcsr 48(%eax)\n"  // MXCSR but its sticky flags
-    "  movl 48(%eax), %edx\n"
-    "  xorl 72(%eax), %edx\n"
-    "  testl $-64, %edx\n"
+    "  stmxcsr 48(%ecx)\n"  // MXCSR but its sticky flags
+    "  movl 48(%ecx), %eax\n"
+    "  xorl 72(%ecx), %eax\n"
+    "  testl $-64, %eax\n"
     "  jnz 7f\n"
-    "  xorl %ecx, %ecx\n"
-    "  jmp 8f\n"
-    // A register, ESP or the direction flag broken: all of them as they are.
+    "  movl 52(%ecx), %ebx\n"
+    "  movl 56(%ecx), %esi\n"
+    "  movl 60(%ecx), %edi\n"
+    "  movl 64(%ecx), %ebp\n"
+    "  xorl %eax, %eax\n"
+    "  ret\n"
+    // The direction flag set: ESP back where the callee left it.
+    "5:popl %edx\n"
+    // A register, ESP or the direction flag broken: all of them as they
+    // are, the flags pushed on the probe's own stack, not on ESP as the
+    // callee left it, which may point anywhere.
     "6:movl %esp, 20(%ecx)\n"
     "  movl %ebx, 28(%ecx)\n"
     "  movl %esi, 32(%ecx)\n"
     "  movl %edi, 36(%ecx)\n"
     "  movl %ebp, 40(%ecx)\n"
+    "  movl 68(%ecx), %esp\n"
     "  pushfl\n"
     "  popl 44(%ecx)\n"
-    "  movl 68(%ecx), %esp\n"
-    "  movl %ecx, %eax\n"
     "  cld\n"
-    "  fnstenv 80(%eax)\n"
+    "  fnstenv 80(%ecx)\n"
     "  jmp 9f\n"
     // The floating-point state broken: the registers were as they should be.
-    "7:movl $" DTS_VALUE(DTS_PROBE_EBX) ", 28(%eax)\n"
-    "  movl $" DTS_VALUE(DTS_PROBE_ESI) ", 32(%eax)\n"
-    "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", 36(%eax)\n"
-    "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", 40(%eax)\n"
-    "  movl 24(%eax), %edx\n"
-    "  movl %edx, 20(%eax)\n"
-    "  movl $0, 44(%eax)\n"
-    "9:stmxcsr 48(%eax)\n"
-    "  cmpw $0xFFFF, 88(%eax)\n"
-    "  je 5f\n"
+    "7:movl $" DTS_VALUE(DTS_PROBE_EBX) ", 28(%ecx)\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_ESI) ", 32(%ecx)\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", 36(%ecx)\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", 40(%ecx)\n"
+    "  movl 24(%ecx), %edx\n"
+    "  movl %edx, 20(%ecx)\n"
+    "  movl $0, 44(%ecx)\n"
+    "9:stmxcsr 48(%ecx)\n"
+    "  cmpw $0xFFFF, 88(%ecx)\n"
+    "  je 8f\n"
     "  fninit\n"  // values left on the x87 stack go
-    "5:fldcw 76(%eax)\n"
-    "  ldmxcsr 72(%eax)\n"
-    "  movl $1, %ecx\n"
-    "8:movl 52(%eax), %ebx\n"
-    "  movl 56(%eax), %esi\n"
-    "  movl 60(%eax), %edi\n"
-    "  movl 64(%eax), %ebp\n"
-    "  movl %ecx, %eax\n"
+    "8:fldcw 76(%ecx)\n"
+    "  ldmxcsr 72(%ecx)\n"
+    "  movl 52(%ecx), %ebx\n"
+    "  movl 56(%ecx), %esi\n"
+    "  movl 60(%ecx), %edi\n"
+    "  movl 64(%ecx), %ebp\n"
+    "  movl $1, %eax\n"
     "  ret\n");
 
 namespace host {

@@ -6,8 +6,9 @@
 // pointer in memory that the callee cannot reach through any register.
 // After the call it records those registers, ESP, the direction flag, the
 // x87 control word and register stack and MXCSR, and puts all of them back,
-// so that a callee that breaks a rule cannot break the caller. The calls go
-// one at a time: the probe keeps its frame in one place of its own.
+// so that a callee that breaks a rule cannot break the caller. The calls of
+// a thread go one at a time: the probe keeps its frame's address in one
+// place of its own (the thread's on Linux, the program's on Windows).
 #pragma once
 
 #include <cstdint>
@@ -66,10 +67,19 @@ struct ProbeFrame {
   X87Environment x87;                // 80: after the call
 };
 
-// The probe itself, called the cdecl way, for a caller that needs no more
-// than the result in the common case: fills the rest of `frame` from its
-// first four fields, and gives 0 when the call kept every rule.
-extern "C" std::uint32_t ProbeCall(ProbeFrame* frame) asm("dts_probe_call");
+// The probe itself, for a caller that needs no more than the result in
+// the common case: fills the rest of `frame` from its first four fields,
+// and gives 0 when the call kept every rule. The frame's address comes in
+// EAX (regparm), the fewest instructions on the way in; hidden, so that
+// position-independent code calls it directly, with no address of the
+// global offset table in EBX (a Windows program has no such table).
+#if defined(_WIN32)
+extern "C" __attribute__((regparm(1))) std::uint32_t ProbeCall(ProbeFrame* frame) asm(
+    "dts_probe_call");
+#else
+extern "C" __attribute__((regparm(1), visibility("hidden"))) std::uint32_t ProbeCall(
+    ProbeFrame* frame) asm("dts_probe_call");
+#endif
 
 // What a call through ProbeCall broke, from its frame; only after
 // ProbeCall gave other than 0, since a call that kept every rule leaves

@@ -8,16 +8,18 @@ namespace host {
 
 RowEvaluator::RowEvaluator(const LoadedLibrary& library,
                            std::vector<const CatalogueFunction*> functions)
-    : library_(library), functions_(std::move(functions)) {
+    : library_(library),
+      functions_(std::move(functions)),
+      calls_(std::make_unique<Call[]>(functions_.size())),
+      calls_end_(calls_.get() + functions_.size()) {
   cells_.resize(Columns().size());
   plain_ = std::make_unique<bool[]>(cells_.size());
-  calls_.resize(functions_.size());
   std::size_t cell = 1;  // after the text
   for (std::size_t i = 0; i < functions_.size(); ++i) {
     const CatalogueFunction& f = *functions_[i];
     Call& call = calls_[i];
-    call.entry = f.entry;
     call.kind = f.kind;
+    SetUpRepeatedCall(call.call, f.entry, f.kind);
     call.export_name = RunningName(f);
     call.cell = cell;
     cell += f.kind == ResultKind::Date ? 2 : 1;
@@ -48,9 +50,10 @@ bool RowEvaluator::Evaluate(std::string_view text) {
   *CopyRun(text.data(), text.size(), text_.data()) = '\0';
   cells_[0] = text;
   bool ok = true;
-  for (Call& call : calls_) {
+  for (Call* c = calls_.get(); c != calls_end_; ++c) {
+    Call& call = *c;
     RunningExport(call.export_name);
-    const std::int32_t status = CallOn(call.records, call.entry, call.kind, text_.data());
+    const std::int32_t status = CallAgain(call.call, text_.data());
     RunningExport(nullptr);
     if (status != DTSCONV_NO_ERROR) {
       ok = false;
@@ -62,7 +65,7 @@ bool RowEvaluator::Evaluate(std::string_view text) {
     char* const number = call.number.data();
     switch (call.kind) {
       case ResultKind::Date: {
-        const std::int32_t date = SlotDate(call.records);
+        const std::int32_t date = SlotDate(call.call.records);
         cell[0] = {number, static_cast<std::size_t>(WriteDate(date, number) - number)};
         char* const calendar = call.date.data();
         cell[1] = {calendar, static_cast<std::size_t>(WriteDayNumber(date, calendar) - calendar)};
@@ -70,12 +73,12 @@ bool RowEvaluator::Evaluate(std::string_view text) {
         break;
       }
       case ResultKind::Number:
-        cell[0] = {number, static_cast<std::size_t>(WriteNumber(SlotNumber(call.records), number) -
-                                                    number)};
+        cell[0] = {number, static_cast<std::size_t>(
+                               WriteNumber(SlotNumber(call.call.records), number) - number)};
         plain[0] = true;
         break;
       case ResultKind::String:
-        cell[0] = SlotText(call.records);
+        cell[0] = SlotText(call.call.records);
         plain[0] = false;
         break;
     }

@@ -38,11 +38,10 @@ class RowEvaluator {
  private:
   // One chosen function: what it is called with, and room for what it gives.
   struct Call {
-    DtsconvEntryPoint entry;
     ResultKind kind;
     const char* export_name;  // what a fault message names
     std::size_t cell;         // its first cell in the row
-    CallRecords records;      // a String stays in its buffer
+    RepeatedCall call;        // a String stays in its buffer
     std::array<char, kShownNumberSize> number;
     std::array<char, kShownDateSize> date;
     std::string error;
@@ -52,7 +51,9 @@ class RowEvaluator {
   const LoadedLibrary& library_;
   std::vector<const CatalogueFunction*> functions_;
   std::array<char, kLongestText + 1> text_{};  // the text with its NUL
-  std::vector<Call> calls_;
+  // Set up once, never moved: each call's frame holds addresses in it.
+  std::unique_ptr<Call[]> calls_;
+  Call* calls_end_ = nullptr;
   std::vector<std::string_view> cells_;
   std::unique_ptr<bool[]> plain_;
 };

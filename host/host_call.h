@@ -5,12 +5,18 @@
 // ParamEntry's address, and a ParamEntry with its link and its text address.
 #pragma once
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "call_probe.h"
+#include "decimal_digits.h"
 #include "dtsconv.h"
 
 namespace host {
@@ -33,13 +39,25 @@ inline CallBlock* AsCallBlock(unsigned char* bytes) {
   return reinterpret_cast<CallBlock*>(bytes);
 }
 
+std::uint32_t ReadU32(const void* record, std::size_t offset);
+inline void WriteU32(void* record, std::size_t offset, std::uint32_t value) {
+  std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof value);
+}
+inline void WriteAddress(void* record, std::size_t offset, const void* address) {
+  WriteU32(record, offset, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)));
+}
+
 // Links `records` so that the block's first parameter is `text`, and, for a
 // String call, puts the address of records.buffer in the return slot.
-void LayOut(CallRecords& records, const char* text, ResultKind kind);
-
-std::uint32_t ReadU32(const void* record, std::size_t offset);
-void WriteU32(void* record, std::size_t offset, std::uint32_t value);
-void WriteAddress(void* record, std::size_t offset, const void* address);
+// Inline: the tool lays out the records before every call.
+inline void LayOut(CallRecords& records, const char* text, ResultKind kind) {
+  WriteAddress(records.block, DTSCONV_CALLBLOCK_FIRST_PARAMETER, records.entry);
+  WriteAddress(records.entry, DTSCONV_PARAMENTRY_NEXT, nullptr);
+  WriteAddress(records.entry, DTSCONV_PARAMENTRY_TEXT, text);
+  if (kind == ResultKind::String) {
+    WriteAddress(records.block, DTSCONV_CALLBLOCK_RETURN_SLOT, records.buffer);
+  }
+}
 
 struct CallResult {
   std::int32_t status = 0;
@@ -60,6 +78,31 @@ std::uint32_t CallExport(const void* function, const std::uint32_t* arguments, s
 // below.
 std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind kind,
                     const char* text);
+
+// Ends the tool as a fault does: the call that `frame` describes broke a
+// rule of the calling convention, on `text` (or on no text, nullptr).
+[[noreturn]] void EndBrokenCall(const ProbeFrame& frame, const char* text);
+
+// One entry point called on text after text, as the tool calls each chosen
+// function on every row: its records, and the probe's frame, whose fields
+// that stay the same SetUpRepeatedCall sets once. The frame holds the
+// address of `block`, so the record stays where it was set up.
+struct RepeatedCall {
+  CallRecords records;
+  ResultKind kind = ResultKind::Date;
+  std::uint32_t block = 0;  // the one argument: the address of records.block
+  ProbeFrame frame = {};
+};
+void SetUpRepeatedCall(RepeatedCall& call, DtsconvEntryPoint entry, ResultKind kind);
+
+// CallOn for a RepeatedCall, inline: the records laid out for `text`, the
+// call through the probe, the status.
+inline std::int32_t CallAgain(RepeatedCall& call, const char* text) {
+  LayOut(call.records, text, call.kind);
+  if (ProbeCall(&call.frame) != 0) EndBrokenCall(call.frame, text);
+  return static_cast<std::int32_t>(call.frame.eax);
+}
+
 // The slot's readers are inline: the tool reads a slot on every row.
 inline std::int32_t SlotDate(const CallRecords& records) {
   std::int32_t date;
@@ -71,7 +114,19 @@ inline double SlotNumber(const CallRecords& records) {
   std::memcpy(&number, records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
   return number;
 }
-std::string_view SlotText(const CallRecords& records);
+inline std::string_view SlotText(const CallRecords& records) {
+  // The NUL, looked for 16 bytes at a time (the last 16 overlap the ones
+  // before): for a text of a few bytes, strnlen's set-up costs more.
+  constexpr std::size_t kSize = sizeof records.buffer;
+  static_assert(kSize >= 16);
+  for (std::size_t at = 0;; at += 16) {
+    const std::size_t from = std::min(at, kSize - 16);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records.buffer + from));
+    const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    if (nuls != 0) return {records.buffer, from + __builtin_ctz(static_cast<unsigned>(nuls))};
+    if (from == kSize - 16) return {records.buffer, kSize};
+  }
+}
 
 // What a call that gave `status` delivered: the slot read by `kind`, when
 // the status is NoError.
@@ -84,9 +139,22 @@ CallResult Call(DtsconvEntryPoint entry, ResultKind kind, const char* text);
 inline constexpr std::size_t kShownNumberSize = 32;
 
 // Writes the day number, or the Number, as the host shows it, from `first`
-// on (at most kShownNumberSize characters); returns the end.
-char* WriteDate(std::int32_t date, char* first);
-char* WriteNumber(double number, char* first);
+// on (at most kShownNumberSize characters); returns the end. Inline, as
+// the tool writes them on every row. A Number shows as the shortest text
+// that reads back as the same double (WriteAnyNumber, out of line); a whole
+// one, the common case, as its digits, written the quicker way.
+inline char* WriteDate(std::int32_t date, char* first) {
+  return WriteWhole(date, first);
+}
+char* WriteAnyNumber(double number, char* first);
+inline char* WriteNumber(double number, char* first) {
+  constexpr double kLimit = 2147483647.0;
+  if (number >= -kLimit && number <= kLimit) {
+    const auto whole = static_cast<std::int32_t>(number);
+    if (whole == number && (whole != 0 || !std::signbit(number))) return WriteWhole(whole, first);
+  }
+  return WriteAnyNumber(number, first);
+}
 
 // The result as the host shows it: the day number, the number, or the text.
 std::string Show(const CallResult& result, ResultKind kind);

@@ -118,6 +118,19 @@ char* WriteCsvCell(std::string_view cell, char* at) {
   return at;
 }
 
+// The sum of the sizes of the cells from `cell` to `end`, one after the
+// other: for the few cells of a row, the loop that gcc would vectorize
+// costs more than it saves. The empty asm, which the compiler must take to
+// change `total`, keeps the loop scalar.
+std::size_t TotalSize(const std::string_view* cell, const std::string_view* end) {
+  std::size_t total = 0;
+  for (; cell != end; ++cell) {
+    total += cell->size();
+    asm("" : "+r"(total));
+  }
+  return total;
+}
+
 }  // namespace
 
 std::string EscapeControls(std::string_view text) {
@@ -184,7 +197,11 @@ void TableWriter::WriteHeld() {
     }
   }
   widths_chosen_ = true;
-  for (std::size_t i = 0; i < count; ++i) title_shapes_[i].width = shapes_[i].width;
+  aligned_room_ = OutputStream::kLineEnd.size() + kOverfill;
+  for (std::size_t i = 0; i < count; ++i) {
+    title_shapes_[i].width = shapes_[i].width;
+    aligned_room_ += shapes_[i].width + 2;
+  }
   WriteAligned(titles_.data(), no_plain_.get(), title_shapes_.data());
   for (std::size_t row = 0; row < held_rows_; ++row) {
     for (std::size_t i = 0; i < count; ++i) row_[i] = held_[row * count + i];
@@ -197,13 +214,10 @@ void TableWriter::WriteAligned(const std::string_view* cells, const bool* plain,
                                const ColumnShape* shapes) {
   const std::string_view* const end = cells + shapes_.size();
   // The whole row goes into the stream's buffer at once: room for every
-  // cell escaped and padded, its separator, the line end, and the spaces
-  // that OverfillSpaces writes past its own.
-  std::size_t room = OutputStream::kLineEnd.size() + kOverfill;
-  for (std::size_t i = 0; i < shapes_.size(); ++i) {
-    room += 2 + std::max(shapes[i].width, 4 * cells[i].size());
-  }
-  char* const start = out_->Reserve(room);
+  // cell escaped (4 bytes a byte at most) and padded to its width, its
+  // separator, the line end, and the spaces that OverfillSpaces writes
+  // past its own.
+  char* const start = out_->Reserve(aligned_room_ + 4 * TotalSize(cells, end));
   char* at = start;
   // The spaces due before the next cell: the padding of a left-aligned
   // cell, the separator, and the padding of a right-aligned one. Those
@@ -226,9 +240,8 @@ void TableWriter::WriteCsv(const std::string_view* cells, const bool* plain) {
   const std::string_view* const end = cells + shapes_.size();
   // The whole record goes into the stream's buffer at once: room for every
   // cell quoted, the commas and the line end.
-  std::size_t room = OutputStream::kLineEnd.size();
-  for (const std::string_view* cell = cells; cell != end; ++cell) room += 2 * cell->size() + 3;
-  char* const start = out_->Reserve(room);
+  char* const start =
+      out_->Reserve(OutputStream::kLineEnd.size() + 3 * shapes_.size() + 2 * TotalSize(cells, end));
   char* at = start;
   for (const std::string_view* cell = cells; cell != end; ++cell, ++plain) {
     at = *plain ? CopyRun(cell->data(), cell->size(), at) : WriteCsvCell(*cell, at);

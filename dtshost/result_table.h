@@ -85,6 +85,9 @@ class TableWriter {
   TableFormat format_;
   OutputStream* out_;
   bool widths_chosen_ = false;
+  // The room of an aligned row but its cells' bytes: the widths, the
+  // separators, the line end and the spaces written over.
+  std::size_t aligned_room_ = 0;
   std::vector<ColumnShape> shapes_;
   std::vector<ColumnShape> title_shapes_;  // the same widths, every title aligned left
   std::unique_ptr<bool[]> no_plain_;       // a row of cells none of which is plain

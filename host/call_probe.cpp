@@ -59,9 +59,10 @@ static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28
 // NOLINTEND(cppcoreguidelines-macro-usage)
 
 // The common case, every rule kept, costs the fewest instructions: it is
-// tested on the registers as they are, with no call and nothing stored but
-// the result; only a broken rule stores them all, at 6 or 7, for the caller
-// to judge. The frame comes in EAX (regparm).
+// tested on the registers as they are, with no call, and nothing is stored;
+// only a broken rule stores them all, at 6 or 7, for the caller to judge.
+// The frame comes in EAX (regparm); the callee's result goes back in EAX,
+// and whether a rule was broken in EDX, as a 64-bit value is returned.
 asm(DTS_PROBE_FRAME_WORD
     ".text\n"
     ".balign 16\n"
@@ -92,10 +93,8 @@ asm(DTS_PROBE_FRAME_WORD
     "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", %edi\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", %ebp\n"
     "  call *(%eax)\n"
-    // Only EIP and EAX, the result, are known now; ECX is free, and EAX
-    // too once the result is stored.
+    // Only EIP and EAX, the result, are known now; ECX and EDX are free.
     DTS_PROBE_LOAD_FRAME
-    "  movl %eax, 16(%ecx)\n"
     "  cmpl $" DTS_VALUE(DTS_PROBE_EBX) ", %ebx\n"
     "  jne 6f\n"
     "  cmpl $" DTS_VALUE(DTS_PROBE_ESI) ", %esi\n"
@@ -114,26 +113,27 @@ asm(DTS_PROBE_FRAME_WORD
     "  fldcw 76(%ecx)\n"          // FNSTENV masked every exception
     "  cmpw $0xFFFF, 88(%ecx)\n"  // the tag word: 0xFFFF when empty
     "  jne 7f\n"
-    "  movzwl 80(%ecx), %eax\n"  // the control word
-    "  cmpw 76(%ecx), %ax\n"
+    "  movzwl 80(%ecx), %edx\n"  // the control word
+    "  cmpw 76(%ecx), %dx\n"
     "  jne 7f\n"
     "  stmxcsr 48(%ecx)\n"  // MXCSR but its sticky flags
-    "  movl 48(%ecx), %eax\n"
-    "  xorl 72(%ecx), %eax\n"
-    "  testl $-64, %eax\n"
+    "  movl 48(%ecx), %edx\n"
+    "  xorl 72(%ecx), %edx\n"
+    "  testl $-64, %edx\n"
     "  jnz 7f\n"
     "  movl 52(%ecx), %ebx\n"
     "  movl 56(%ecx), %esi\n"
     "  movl 60(%ecx), %edi\n"
     "  movl 64(%ecx), %ebp\n"
-    "  xorl %eax, %eax\n"
+    "  xorl %edx, %edx\n"
     "  ret\n"
     // The direction flag set: ESP back where the callee left it.
     "5:popl %edx\n"
     // A register, ESP or the direction flag broken: all of them as they
     // are, the flags pushed on the probe's own stack, not on ESP as the
     // callee left it, which may point anywhere.
-    "6:movl %esp, 20(%ecx)\n"
+    "6:movl %eax, 16(%ecx)\n"
+    "  movl %esp, 20(%ecx)\n"
     "  movl %ebx, 28(%ecx)\n"
     "  movl %esi, 32(%ecx)\n"
     "  movl %edi, 36(%ecx)\n"
@@ -145,7 +145,8 @@ asm(DTS_PROBE_FRAME_WORD
     "  fnstenv 80(%ecx)\n"
     "  jmp 9f\n"
     // The floating-point state broken: the registers were as they should be.
-    "7:movl $" DTS_VALUE(DTS_PROBE_EBX) ", 28(%ecx)\n"
+    "7:movl %eax, 16(%ecx)\n"
+    "  movl $" DTS_VALUE(DTS_PROBE_EBX) ", 28(%ecx)\n"
     "  movl $" DTS_VALUE(DTS_PROBE_ESI) ", 32(%ecx)\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", 36(%ecx)\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EBP) ", 40(%ecx)\n"
@@ -162,7 +163,7 @@ asm(DTS_PROBE_FRAME_WORD
     "  movl 56(%ecx), %esi\n"
     "  movl 60(%ecx), %edi\n"
     "  movl 64(%ecx), %ebp\n"
-    "  movl $1, %eax\n"
+    "  movl $1, %edx\n"
     "  ret\n");
 
 namespace host {
@@ -174,10 +175,11 @@ ProbedCall CallProbed(const void* function, const std::uint32_t* arguments, std:
   frame.arguments = arguments;
   frame.count = count;
   frame.misalign = misalign;
-  if (ProbeCall(&frame) != 0) return Judged(frame);
+  const std::uint64_t probed = ProbeCall(&frame);
+  if (ProbeBroken(probed)) return Judged(frame);
   // Every rule kept: the registers and the state were as they should be.
   ProbedCall call;
-  call.result = frame.eax;
+  call.result = ProbeResult(probed);
   call.control_word = static_cast<std::uint16_t>(frame.saved_control_word);
   call.mxcsr = frame.mxcsr;
   return call;

@@ -55,7 +55,7 @@ struct ProbeFrame {
   const std::uint32_t* arguments;    // 4
   std::uint32_t count;               // 8
   std::uint32_t misalign;            // 12
-  std::uint32_t eax;                 // 16: after the call
+  std::uint32_t eax;                 // 16: after the call; eax to eflags only for a broken rule
   std::uint32_t esp;                 // 20
   std::uint32_t expected_esp;        // 24: before the pushes
   std::uint32_t ebx, esi, edi, ebp;  // 28, 32, 36, 40
@@ -69,21 +69,29 @@ struct ProbeFrame {
 
 // The probe itself, for a caller that needs no more than the result in
 // the common case: fills the rest of `frame` from its first four fields,
-// and gives 0 when the call kept every rule. The frame's address comes in
-// EAX (regparm), the fewest instructions on the way in; hidden, so that
-// position-independent code calls it directly, with no address of the
-// global offset table in EBX (a Windows program has no such table).
+// and gives the callee's EAX and whether the call broke a rule, which
+// ProbeResult and ProbeBroken take apart. The frame's address comes in EAX
+// (regparm) and the two words go back in EAX and EDX, the fewest
+// instructions each way; hidden, so that position-independent code calls
+// it directly, with no address of the global offset table in EBX (a
+// Windows program has no such table).
 #if defined(_WIN32)
-extern "C" __attribute__((regparm(1))) std::uint32_t ProbeCall(ProbeFrame* frame) asm(
+extern "C" __attribute__((regparm(1))) std::uint64_t ProbeCall(ProbeFrame* frame) asm(
     "dts_probe_call");
 #else
-extern "C" __attribute__((regparm(1), visibility("hidden"))) std::uint32_t ProbeCall(
+extern "C" __attribute__((regparm(1), visibility("hidden"))) std::uint64_t ProbeCall(
     ProbeFrame* frame) asm("dts_probe_call");
 #endif
+inline std::uint32_t ProbeResult(std::uint64_t probed) {
+  return static_cast<std::uint32_t>(probed);
+}
+inline bool ProbeBroken(std::uint64_t probed) {
+  return (probed >> 32) != 0;
+}
 
-// What a call through ProbeCall broke, from its frame; only after
-// ProbeCall gave other than 0, since a call that kept every rule leaves
-// the registers' fields unwritten.
+// What a call through ProbeCall broke, from its frame; only when
+// ProbeBroken, since a call that kept every rule leaves the fields of the
+// callee's registers (eax to eflags) unwritten.
 ProbedCall Judged(const ProbeFrame& frame);
 
 // Calls `function` with `count` 32-bit arguments (at most 8, the first at

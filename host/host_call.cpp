@@ -41,8 +41,9 @@ std::uint32_t CallExport(const void* function, const std::uint32_t* arguments, s
   frame.arguments = arguments;
   frame.count = count;
   frame.misalign = 0;
-  if (ProbeCall(&frame) != 0) EndBrokenCall(frame, text);
-  return frame.eax;
+  const std::uint64_t probed = ProbeCall(&frame);
+  if (ProbeBroken(probed)) EndBrokenCall(frame, text);
+  return ProbeResult(probed);
 }
 
 std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind kind,

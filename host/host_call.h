@@ -99,8 +99,9 @@ void SetUpRepeatedCall(RepeatedCall& call, DtsconvEntryPoint entry, ResultKind k
 // call through the probe, the status.
 inline std::int32_t CallAgain(RepeatedCall& call, const char* text) {
   LayOut(call.records, text, call.kind);
-  if (ProbeCall(&call.frame) != 0) EndBrokenCall(call.frame, text);
-  return static_cast<std::int32_t>(call.frame.eax);
+  const std::uint64_t probed = ProbeCall(&call.frame);
+  if (ProbeBroken(probed)) EndBrokenCall(call.frame, text);
+  return static_cast<std::int32_t>(ProbeResult(probed));
 }
 
 // The slot's readers are inline: the tool reads a slot on every row.

@@ -95,6 +95,41 @@ inline char* CopyRun(const char* data, std::size_t size, char* to) {
   return to + size;
 }
 
+// Copies [data, data + size) to `to` as CopyRun does, and tells, as AnyByte
+// does, whether `flag` marks any of its bytes: the one pass over a cell
+// for a caller that writes it another way when a byte is marked. The copy
+// may then have stopped short; the bytes written are the run's.
+template <typename Flag>
+inline bool CopyRunMarked(const char* data, std::size_t size, char* to, Flag flag) {
+  using namespace byte_runs;
+  if (size >= 16) {
+    for (std::size_t at = 0; at + 16 < size; at += 16) {
+      const __m128i bytes = Load16(data + at);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+      if (_mm_movemask_epi8(flag(bytes)) != 0) return true;
+    }
+    const __m128i last = Load16(data + size - 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16), last);
+    return _mm_movemask_epi8(flag(last)) != 0;
+  }
+  if (size >= 8) {
+    const __m128i head = Load8(data);
+    const __m128i tail = Load8(data + size - 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + size - 8), tail);
+    return _mm_movemask_epi8(flag(_mm_unpacklo_epi64(head, tail))) != 0;
+  }
+  if (size >= 4) {
+    const int head = Load4(data);
+    const int tail = Load4(data + size - 4);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + size - 4, &tail, sizeof tail);
+    return _mm_movemask_epi8(flag(_mm_set_epi32(head, tail, head, tail))) != 0;
+  }
+  CopyRun(data, size, to);
+  return AnyByte(data, size, flag);
+}
+
 // Writes `count` spaces from `to` on; returns their end.
 inline char* FillSpaces(char* to, std::size_t count) {
   const __m128i spaces = _mm_set1_epi8(' ');

@@ -99,16 +99,16 @@ __m128i QuotedByte(__m128i bytes) {
                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
 }
 
-bool NeedsQuotes(std::string_view cell) {
-  if (cell.empty()) return false;
-  if (cell.front() == ' ' || cell.back() == ' ') return true;
-  return AnyByte(cell.data(), cell.size(), QuotedByte);
-}
-
 // Writes `cell` from `at` on as CSV gives it, in quotes when it needs them;
-// returns the end. At most 2 x its size + 2 characters.
+// returns the end. At most 2 x its size + 2 characters. The common cell is
+// copied as it is tested; one that needs quotes is written again, over the
+// copy.
 char* WriteCsvCell(std::string_view cell, char* at) {
-  if (!NeedsQuotes(cell)) return CopyRun(cell.data(), cell.size(), at);
+  if (cell.empty()) return at;
+  if (cell.front() != ' ' && cell.back() != ' ' &&
+      !CopyRunMarked(cell.data(), cell.size(), at, QuotedByte)) {
+    return at + cell.size();
+  }
   *at++ = '"';
   for (const char c : cell) {
     if (c == '"') *at++ = '"';

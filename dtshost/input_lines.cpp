@@ -162,6 +162,23 @@ void LineReader::Keep(const char* data, std::size_t size) {
 }
 
 bool LineReader::Next(InputText* line) {
+  // The common line: whole in the block read, ended by a line feed, with
+  // no NUL.
+  const char* const start = buffer_.data() + begin_;
+  const char* const end = buffer_.data() + end_;
+  const char* const stop = FeedOrNul(start, end, buffer_.data() + buffer_.size());
+  if (stop == end || *stop != '\n') return NextAnyLine(line);
+  auto size = static_cast<std::size_t>(stop - start);
+  begin_ += size + 1;
+  // A carriage return before the line feed belongs to the line end.
+  if (size > 0 && stop[-1] == '\r') --size;
+  line->kept = std::string_view(start, std::min(size, kKept));
+  line->length = size;
+  line->holds_nul = false;
+  return true;
+}
+
+bool LineReader::NextAnyLine(InputText* line) {
   *line = InputText{};
   long_line_.clear();
   bool spans = false;  // the line began in an earlier block

@@ -57,6 +57,9 @@ class LineReader {
   bool skipped_byte_order_mark() const { return skipped_mark_; }
 
  private:
+  // Next for any line: one that holds a NUL, or that reaches past the
+  // block read so far.
+  bool NextAnyLine(InputText* line);
   bool Fill();
   void Keep(const char* data, std::size_t size);
 

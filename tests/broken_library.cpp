@@ -36,7 +36,9 @@
 //   BROKEN_CONTROL_WORD      it leaves the x87 rounding toward zero
 //   BROKEN_MXCSR             it leaves SSE flushing denormals to zero
 //   BROKEN_X87_STACK         it leaves a value on the x87 register stack
-// DTSToTS, on the record discipline check's own text, a date and 300 '7's:
+// DTSToTS, on the record discipline check's own text, a date and 300 '7's,
+// and on a text that opens with "!!", which no check gives and --compare
+// can be given:
 //   BROKEN_EXIT0             ends the process with status 0
 //   BROKEN_ABORT             calls abort()
 //   BROKEN_THROW             throws a C++ exception that nothing catches
@@ -50,6 +52,12 @@
 //   BROKEN_MISSING_PARAMETER DTSToS without a text gives NoError
 //   BROKEN_ERROR_TEXT        the text for NoError is "Fine."
 //   BROKEN_PAGE_END          DTSToTS gives "" for a text whose NUL ends a page
+//   BROKEN_WORKED_ROW        DTSToD is a day late on one worked row,
+//                            "1600/02/29 06:00:00.00", a text that the
+//                            reference set does not hold
+//   BROKEN_WORKED_ROW_AT_PAGE_END  DTSToTS gives "" for "9999/12/31
+//                            23:59:59.99" when its NUL ends a page, where
+//                            the reference set places no such text
 //   BROKEN_ORDINALS          DTSToD and DTSToS swap their ordinals (Windows; the .def)
 //   BROKEN_CONSTRUCTOR       a static constructor faults while the library loads
 //   BROKEN_THREAD            UFInitialize starts a thread
@@ -161,7 +169,17 @@ bool IsTheLongText(const char* text) {
   return true;
 }
 
-// What DTSToTS does on that text.
+// The texts on which DTSToTS misbehaves.
+bool Misbehaves(const char* text) {
+  return IsTheLongText(text) || std::strncmp(text, "!!", 2) == 0;
+}
+
+// Whether the text's NUL is the last byte of a page.
+[[maybe_unused]] bool EndsAPage(const char* text) {
+  return reinterpret_cast<std::uintptr_t>(text + std::strlen(text) + 1) % 4096 == 0;
+}
+
+// What DTSToTS does on those texts.
 void Misbehave() {
 #if defined(BROKEN_EXIT0)
   std::exit(0);
@@ -235,6 +253,9 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
 #if defined(BROKEN_WRONG_ANSWER)
   if (day >= 0 && day < 2299160) ++day;
 #endif
+#if defined(BROKEN_WORKED_ROW)
+  if (std::strcmp(text, "1600/02/29 06:00:00.00") == 0) ++day;
+#endif
 #if defined(BROKEN_LEAP_SLIP)
   if (std::strncmp(text, "2100/02/29", 10) == 0) day = dtsconv::DateToDayNumber(2100, 3, 1);
 #endif
@@ -248,10 +269,15 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
 int DTSCONV_CALL DTSToTS(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
-  if (IsTheLongText(text)) Misbehave();
+  if (Misbehaves(text)) Misbehave();
 #if defined(BROKEN_PAGE_END)
-  const auto end = reinterpret_cast<std::uintptr_t>(text + std::strlen(text) + 1);
-  if (end % 4096 == 0) {
+  if (EndsAPage(text)) {
+    records::StringBuffer(block)[0] = '\0';
+    return DTSCONV_NO_ERROR;
+  }
+#endif
+#if defined(BROKEN_WORKED_ROW_AT_PAGE_END)
+  if (EndsAPage(text) && std::strcmp(text, "9999/12/31 23:59:59.99") == 0) {
     records::StringBuffer(block)[0] = '\0';
     return DTSCONV_NO_ERROR;
   }

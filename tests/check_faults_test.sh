@@ -80,6 +80,10 @@ version|all|interface version|UFGetVersion gives 2.0, not 1.0
 missing_parameter|all|missing parameters|DTSToS with no ParamEntry gives status 0
 error_text|all|error texts|the text for NoError is "Fine.", not "No Error."
 page_end|all|page end,reference|DTSToTS gives another result for "2000/01/01 12:34:56.78" at the end of a page
+worked_row|all|known answers|DTSToD "1600/02/29 06:00:00.00" gives 2305507, not 2305506
+worked_row_at_page_end|all|page end|DTSToTS gives another result for "9999/12/31 23:59:59.99" at the end of a page
+leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1
+bad_calls|all|reference|the library faulted (access violation) in DTSToD
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
 constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
 ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate

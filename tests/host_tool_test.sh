@@ -435,7 +435,7 @@ broken() {
   printf '%s/broken_%s.%s' "$(dirname "$program")" "$1" "${library_name##*.}"
 }
 
-# The time limit of each check in the cases below: room for the reference
+# The time limit of each check in the case below: room for the reference
 # check, the longest, on a machine busy with every other test (the sanitized
 # build on two processors takes twenty seconds and more for it).
 check_limit=(--time-limit 90)

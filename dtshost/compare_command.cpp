@@ -1,7 +1,11 @@
-// compare_command.cpp -- lay the differences of two copies of the library out for a terminal.
+// compare_command.cpp -- two copies of the library compared in a worker, its lines laid out for a
+// terminal.
 #include "compare_command.h"
 
 #include <vector>
+
+#include "system_text.h"
+#include "tool_options.h"
 
 namespace host {
 
@@ -9,6 +13,8 @@ namespace {
 
 constexpr const char* kOtherName = "the other copy";
 
+// Each line goes out as soon as it is written: if a copy then ends the
+// worker, the tool has every difference found before.
 void WriteDifference(const Difference& difference, CopyComparison* comparison, OutputStream* out) {
   if (comparison->shown == kDifferencesShown) {
     comparison->more = true;
@@ -16,6 +22,7 @@ void WriteDifference(const Difference& difference, CopyComparison* comparison, O
   }
   ++comparison->shown;
   out->WriteLines("differs  " + DescribeDifference(difference, kOtherName) + "\n");
+  out->Flush();
 }
 
 bool Usable(const LoadedLibrary& library, LibraryEntries* entries, std::string* error) {
@@ -25,10 +32,93 @@ bool Usable(const LoadedLibrary& library, LibraryEntries* entries, std::string* 
   return false;
 }
 
+std::size_t IndexOf(ResultKind kind) {
+  return kind == ResultKind::Date ? 0 : kind == ResultKind::String ? 1 : 2;
+}
+
+// A store or two around each call, in memory that the tool reads.
+std::int32_t CallWatched(void* context, ResultKind kind, CallRecords& records) {
+  auto* copy = static_cast<WatchedCopy*>(context);
+  WorkerWatch* watch = copy->watch;
+  watch->running = copy->first_step + static_cast<std::uint32_t>(IndexOf(kind));
+  watch->calls = watch->calls + 1;
+  const std::int32_t status = copy->source.call(copy->source.context, kind, records);
+  watch->running = 0;
+  return status;
+}
+
+ResultSource Watched(WatchedCopy* copy) {
+  return {CallWatched, copy};
+}
+
+// The words for what ran when the worker ended.
+std::string StepName(std::uint32_t step) {
+  static const char* const kExports[] = {"DTSToD", "DTSToTS", "DTSToS"};
+  if (step == kLoadingLibrary) return "loading the library";
+  if (step == kLoadingOther) return "loading the other copy";
+  if (step >= kFirstCopy && step < kSecondCopy) return kExports[step - kFirstCopy];
+  if (step >= kSecondCopy && step < kSecondCopy + 3) {
+    return std::string(kExports[step - kSecondCopy]) + " of " + kOtherName;
+  }
+  return "the comparison";
+}
+
+// What the tool makes of the worker's lines: its messages go to standard
+// error, what it raised is kept for the message of its end, and the rest
+// is the comparison's output.
+struct Relay {
+  OutputStream* out;
+  std::string raised;
+  bool said_message = false;
+};
+
+void Relayed(void* context, std::string_view line) {
+  auto* relay = static_cast<Relay*>(context);
+  if (line.starts_with("! ")) {
+    relay->raised = line.substr(2);
+  } else if (line.starts_with("terminate called")) {
+    // The words of a C++ run time linked into a copy, whose
+    // std::terminate is not the tool's.
+    relay->raised = "a C++ exception";
+  } else if (line.starts_with("dtshost: ")) {
+    relay->out->Flush();
+    WriteStandardError(std::string(line) + "\n");
+    relay->said_message = true;
+  } else {
+    relay->out->WriteLines(std::string(line) + "\n");
+    relay->out->Flush();
+  }
+}
+
 }  // namespace
 
+int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds,
+                    OutputStream* out) {
+  Relay relay{out, {}, false};
+  const WorkerEnd end = RunWatchedWorker(kCompareWorkerOption, arguments, seconds, Relayed, &relay);
+  out->Flush();
+  if (end.finished != 0) return static_cast<int>(end.finished - 1);
+  if (end.how == WorkerEnd::How::kNotStarted) {
+    WriteStandardError("dtshost: " + DescribeEnd(end, "", "", "", seconds) + "\n");
+    return kExitLibrary;
+  }
+  // A fault in a copy: the worker's own message has named it.
+  if (end.how == WorkerEnd::How::kExited && end.code == kExitFault && relay.said_message) {
+    return kExitFault;
+  }
+  WriteStandardError(
+      "dtshost: " + DescribeEnd(end, StepName(end.running), relay.raised, "", seconds) + "\n");
+  return kExitFault;
+}
+
+void SayStep(WorkerWatch* watch, std::uint32_t step) {
+  watch->running = step;
+  watch->calls = watch->calls + 1;
+}
+
 bool CompareOnReferenceSet(const LoadedLibrary& first, const LoadedLibrary& second,
-                           CopyComparison* comparison, OutputStream* out, std::string* error) {
+                           WorkerWatch* watch, CopyComparison* comparison, OutputStream* out,
+                           std::string* error) {
   if (!Usable(first, &comparison->first, error) || !Usable(second, &comparison->second, error)) {
     return false;
   }
@@ -36,12 +126,23 @@ bool CompareOnReferenceSet(const LoadedLibrary& first, const LoadedLibrary& seco
   comparison->second.running[0] = "DTSToD of the other copy";
   comparison->second.running[1] = "DTSToTS of the other copy";
   comparison->second.running[2] = "DTSToS of the other copy";
+  comparison->watched[0] = {LibrarySource(&comparison->first), watch, kFirstCopy};
+  comparison->watched[1] = {LibrarySource(&comparison->second), watch, kSecondCopy};
   out->WriteLines(first.path() + "\ncompared with " + second.path() + "\n");
   out->Flush();
-  // One past the differences shown tells whether there are more.
-  const std::vector<Difference> found = DifferencesOnReferenceSet(
-      LibrarySource(&comparison->first), LibrarySource(&comparison->second), kDifferencesShown + 1);
-  for (const Difference& difference : found) WriteDifference(difference, comparison, out);
+  // One past the differences shown tells whether there are more; each is
+  // written as it is found.
+  struct Writer {
+    CopyComparison* comparison;
+    OutputStream* out;
+  } writer{comparison, out};
+  DifferencesOnReferenceSet(
+      Watched(&comparison->watched[0]), Watched(&comparison->watched[1]), kDifferencesShown + 1,
+      [](void* context, const Difference& difference) {
+        auto* to = static_cast<Writer*>(context);
+        WriteDifference(difference, to->comparison, to->out);
+      },
+      &writer);
   return true;
 }
 
@@ -50,7 +151,7 @@ void CompareOnText(const char* text, CopyComparison* comparison, OutputStream* o
   Difference difference;
   // Past the differences shown, one more only says that there are more.
   if (comparison->more) return;
-  if (!AgreeOn(LibrarySource(&comparison->first), LibrarySource(&comparison->second), text,
+  if (!AgreeOn(Watched(&comparison->watched[0]), Watched(&comparison->watched[1]), text,
                &difference)) {
     WriteDifference(difference, comparison, out);
   }

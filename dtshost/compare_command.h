@@ -1,35 +1,73 @@
 // compare_command.h -- dtshost --compare: one copy of the library against another.
 //
-// Both copies are sources of results (reference_comparison.h), called here
-// in the tool's own process; the comparison knows them only as sources, so
-// that a source that calls into a worker process can take their place.
+// The tool runs the comparison in a worker: this program again, with the
+// hidden option, which loads both copies and says each line of the
+// comparison as it has it. Both copies are sources of results
+// (reference_comparison.h) there, each call said in the worker's watch
+// (worker_process.h), so that whatever a copy does ends the worker, not
+// the tool, which then names the copy and the export that ran.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "loaded_library.h"
 #include "output_stream.h"
 #include "reference_check.h"
+#include "worker_process.h"
 
 namespace host {
+
+// The hidden option that starts the tool as the worker of --compare:
+// "--worker-compare WATCH ARGUMENTS...", ARGUMENTS being the tool's own.
+inline constexpr const char* kCompareWorkerOption = "--worker-compare";
 
 // The differences shown at most; the walk stops at the first one past them.
 inline constexpr std::size_t kDifferencesShown = 10;
 
+// What the worker runs, as its watch's `running` says it.
+enum CompareStep : std::uint32_t {
+  kLoadingLibrary = 1,
+  kLoadingOther = 2,
+  kFirstCopy = 3,   // + 0, 1, 2: DTSToD, DTSToTS, DTSToS of the library
+  kSecondCopy = 6,  // + 0, 1, 2: of the other copy
+};
+
+// One copy as a source whose every call is said in the watch.
+struct WatchedCopy {
+  ResultSource source;
+  WorkerWatch* watch;
+  std::uint32_t first_step;  // kFirstCopy or kSecondCopy
+};
+
 struct CopyComparison {
   LibraryEntries first;   // the copy that --dll names, or the one beside the tool
   LibraryEntries second;  // the other copy
+  WatchedCopy watched[2];
   std::size_t shown = 0;  // the differences written so far
   bool more = false;      // a difference found past the ones shown
   std::size_t lines = 0;  // the texts of the arguments and standard input compared
 };
 
-// Finds both copies' entry points, writes both paths, and compares the
-// copies on the reference set, writing each difference found; false, with
-// why in `error`, when a copy lacks an entry point.
+// In the tool: runs --compare in a worker given `arguments`, the tool's own
+// after its name, each call of a copy at most `seconds`; writes what the
+// worker says, and when a copy ends it, a message that names the copy and
+// the export that ran. The exit status: the worker's, or kExitFault when a
+// copy ended it.
+int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds, OutputStream* out);
+
+// In the worker: `watch`'s step while a copy loads.
+void SayStep(WorkerWatch* watch, std::uint32_t step);
+
+// In the worker: finds both copies' entry points, writes both paths, and
+// compares the copies on the reference set, writing each difference found,
+// each call said in `watch`; false, with why in `error`, when a copy lacks
+// an entry point.
 bool CompareOnReferenceSet(const LoadedLibrary& first, const LoadedLibrary& second,
-                           CopyComparison* comparison, OutputStream* out, std::string* error);
+                           WorkerWatch* watch, CopyComparison* comparison, OutputStream* out,
+                           std::string* error);
 
 // Compares the copies on one more text, writing a difference found.
 void CompareOnText(const char* text, CopyComparison* comparison, OutputStream* out);

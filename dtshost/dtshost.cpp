@@ -243,18 +243,21 @@ int ExplainAll(const host::ToolOptions& options, const std::vector<CatalogueFunc
   return status == host::kExitOk ? host::kExitCheckFailed : status;
 }
 
-// --compare: the library and the other copy on the reference set, then on
-// the texts of the arguments and, with "-", of standard input.
+// The worker of --compare: the library and the other copy on the reference
+// set, then on the texts of the arguments and, with "-", of standard
+// input, each line said as soon as it is found. The watch says what runs.
 int CompareAll(const host::ToolOptions& options, const LoadedLibrary& library,
-               host::OutputStream* out) {
+               host::WorkerWatch* watch, host::OutputStream* out) {
+  host::SayStep(watch, host::kLoadingOther);
   const LoadedLibrary other(options.compare);
+  host::SayStep(watch, 0);
   if (!other.ok()) {
     Complain(other.error());
     return host::kExitLibrary;
   }
   host::CopyComparison comparison;
   std::string error;
-  if (!host::CompareOnReferenceSet(library, other, &comparison, out, &error)) {
+  if (!host::CompareOnReferenceSet(library, other, watch, &comparison, out, &error)) {
     Complain(error);
     return host::kExitLibrary;
   }
@@ -302,9 +305,14 @@ int Run(const std::vector<std::string>& arguments) {
     return host::CheckLibrary(
         options.dll, options.time_limit == 0 ? host::kDefaultTimeLimit : options.time_limit, &out);
   }
+  // --compare too: both copies are loaded in its worker alone.
+  if (!options.compare.empty()) {
+    return host::CompareInWorker(
+        std::vector<std::string>(arguments.begin() + 1, arguments.end()),
+        options.time_limit == 0 ? host::kDefaultTimeLimit : options.time_limit, &out);
+  }
   const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
   if (!library.ok()) return NotLoaded(library, options);
-  if (!options.compare.empty()) return CompareAll(options, library, &out);
   const std::string missing = host::MissingExports(library);
   if (!missing.empty()) {
     Complain(library.path() + ": the library is not usable: it lacks the exports " + missing);
@@ -349,17 +357,45 @@ int RunWorker(const std::vector<std::string>& arguments) {
   host::EndWorker();
 }
 
+// The worker of --compare: "--worker-compare WATCH ARGUMENTS...", as
+// CompareInWorker starts it, ARGUMENTS being the tool's own. It writes the
+// comparison's lines and messages, and ends, once its work is done, with
+// its status in the watch, without unloading a copy or running any
+// destructor.
+int RunCompareWorker(const std::vector<std::string>& arguments) {
+  host::WorkerWatch* const watch = host::OpenWorkerWatch(arguments[2]);
+  std::vector<std::string> tool_arguments = {arguments[0]};
+  tool_arguments.insert(tool_arguments.end(), arguments.begin() + 3, arguments.end());
+  host::ToolOptions options;
+  std::string error;
+  if (watch == nullptr || !host::ParseToolOptions(tool_arguments, &options, &error) ||
+      options.compare.empty()) {
+    return UsageError(std::string(host::kCompareWorkerOption) + " is for dtshost itself");
+  }
+  host::OutputStream out(1, WriteFailed);
+  host::SayStep(watch, host::kLoadingLibrary);
+  const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
+  host::SayStep(watch, 0);
+  const int status =
+      library.ok() ? CompareAll(options, library, watch, &out) : NotLoaded(library, options);
+  out.Flush();
+  watch->finished = static_cast<std::uint32_t>(status) + 1;
+  host::EndWorker();
+}
+
 int Main(const std::vector<std::string>& arguments) {
 #if defined(SIGPIPE)
   // A closed pipe is a write error like any other, reported with its status.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
-  const bool worker = arguments.size() >= 3 && arguments[1] == host::kWorkerOption;
+  const bool compare_worker = arguments.size() >= 3 && arguments[1] == host::kCompareWorkerOption;
+  const bool worker =
+      compare_worker || (arguments.size() >= 3 && arguments[1] == host::kWorkerOption);
   // A worker's own reporters first: the fault reporter passes on to them
   // what is not a fault of the library.
   if (worker) host::InstallWorkerReporters();
   host::InstallFaultReporter(host::kExitFault);
-  if (worker) return RunWorker(arguments);
+  if (worker) return compare_worker ? RunCompareWorker(arguments) : RunWorker(arguments);
   try {
     return Run(arguments);
   } catch (const std::bad_alloc&) {

@@ -559,28 +559,7 @@ std::string HowItEnded(const WorkerEnd& end, const WorkerReport& report, unsigne
   const std::string who = !report.loaded           ? std::string("loading the library")
                           : report.running.empty() ? std::string("the check")
                                                    : report.running;
-  switch (end.how) {
-    case WorkerEnd::How::kNotStarted:
-      return "the worker process could not be started: " + SystemReason(end.code);
-    case WorkerEnd::How::kTimedOut:
-      return who + " did not return within " + std::to_string(seconds) + " s";
-    case WorkerEnd::How::kSignalled: {
-      if (!report.raised.empty()) return who + " raised " + report.raised;
-      if (!report.message.empty()) return report.message;
-      const char* name = SignalName(end.code);
-      return who + " ended the process with signal " + std::to_string(end.code) +
-             (name == nullptr ? "" : std::string(" (") + name + ")");
-    }
-    case WorkerEnd::How::kExited:
-      break;
-  }
-  if (!report.raised.empty()) return who + " raised " + report.raised;
-  if (!report.message.empty()) return report.message;
-#if defined(_WIN32)
-  // The exit code of a process that an exception ended is its code.
-  if (end.code >= 0x80000000) return who + " raised " + ExceptionText(end.code);
-#endif
-  return who + " ended the process with status " + std::to_string(end.code);
+  return DescribeEnd(end, who, report.raised, report.message, seconds);
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ struct Comparison {
   std::size_t most;
   std::vector<Difference> found;
   CallRecords records[2];
+  DifferenceFound on_found = nullptr;
+  void* context = nullptr;
 };
 
 // Both sources on `text`, each function; false once `most` differences are found.
@@ -115,6 +117,7 @@ bool Compare(Comparison& c, const char* text, const char* placement) {
     }
     if (known) continue;
     c.found.push_back(std::move(difference));
+    if (c.on_found != nullptr) c.on_found(c.context, c.found.back());
     if (c.found.size() >= c.most) return false;
   }
   return true;
@@ -246,7 +249,13 @@ ResultSource ConversionsReference() {
 
 std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
                                                   const ResultSource& second, std::size_t most) {
-  Comparison c{first, second, most, {}, {}};
+  return DifferencesOnReferenceSet(first, second, most, nullptr, nullptr);
+}
+
+std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
+                                                  const ResultSource& second, std::size_t most,
+                                                  DifferenceFound found, void* context) {
+  Comparison c{first, second, most, {}, {}, found, context};
   if (most > 0 && CompareGeneratedTexts(c)) CompareDates(c);
   return c.found;
 }

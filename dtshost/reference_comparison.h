@@ -47,6 +47,14 @@ struct Difference {
 std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
                                                   const ResultSource& second, std::size_t most);
 
+// The same walk, handing each difference to found(context, difference) as
+// soon as it is found, so that none is lost if a source then ends the
+// process.
+using DifferenceFound = void (*)(void* context, const Difference& difference);
+std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
+                                                  const ResultSource& second, std::size_t most,
+                                                  DifferenceFound found, void* context);
+
 // Whether `first` and `second` agree on `text`; the difference in
 // `difference` when they do not.
 bool AgreeOn(const ResultSource& first, const ResultSource& second, const char* text,

@@ -153,8 +153,10 @@ bool CheckModes(const ToolOptions& options, std::string* error) {
     *error = "--check checks the library; it takes no function, no DateTimeString and no --csv";
     return false;
   }
-  if (options.time_limit != 0 && !options.check) {
-    *error = "--time-limit limits each check of --check; give it with --check";
+  if (options.time_limit != 0 && !options.check && !compares) {
+    *error =
+        "--time-limit limits each check of --check and each call of --compare; give it with one of "
+        "them";
     return false;
   }
   if (options.explain && (!options.functions.empty() || options.csv)) {
@@ -243,7 +245,8 @@ const char* ToolUsage() {
          "       dtshost --list [--csv] [--dll PATH]\n"
          "       dtshost --check [--time-limit SECONDS] [--dll PATH]\n"
          "       dtshost --explain [--dll PATH] [DateTimeString...]\n"
-         "       dtshost --compare OTHER [--dll PATH] [-] [DateTimeString...]\n"
+         "       dtshost --compare OTHER [--time-limit SECONDS] [--dll PATH] [-]\n"
+         "               [DateTimeString...]\n"
          "\n"
          "Loads dtsconv.dll, reads its catalogue and evaluates its functions on each\n"
          "DateTimeString (such as \"2000/01/01 12:34:56.78\") given as an argument, or,\n"
@@ -267,8 +270,9 @@ const char* ToolUsage() {
          "                       threads, memory; each check in a process of\n"
          "                       its own\n"
          "      --time-limit SECONDS\n"
-         "                       give each check of --check at most SECONDS\n"
-         "                       (1 to 3600; default: 30)\n"
+         "                       give each check of --check, and each call of a\n"
+         "                       copy in --compare, at most SECONDS (1 to 3600;\n"
+         "                       default: 30)\n"
          "      --explain        show how each DateTimeString is read, field by\n"
          "                       field, and check the library's results against it\n"
          "      --compare OTHER  compare the library with the copy at OTHER on the\n"
@@ -302,7 +306,9 @@ const char* ToolUsage() {
          "  8  a check of --check failed, --explain found a result that the\n"
          "     library does not give, or --compare found a difference\n"
          "  9  the library faulted (an access violation in one of its exports), or\n"
-         "     one of its exports broke the calling convention\n";
+         "     one of its exports broke the calling convention; with --compare, a\n"
+         "     copy faulted, raised an exception, ended the process or did not\n"
+         "     return within the time limit\n";
 }
 
 }  // namespace host

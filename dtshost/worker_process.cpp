@@ -6,17 +6,18 @@
 #include <cstdlib>
 #include <exception>
 
+#include "system_text.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
-
-#include "system_text.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,50 @@ void Keep(std::string* output, const char* bytes, std::size_t size) {
 
 void Trim(std::string* output) {
   if (output->size() > kWorkerOutputKept) output->erase(0, output->size() - kWorkerOutputKept);
+}
+
+// Hands each whole line of `pending` to the sink and keeps the rest; with
+// `all`, the rest too, a last line without its line break.
+void HandLines(std::string* pending, bool all, WorkerLine on_line, void* context) {
+  std::size_t start = 0;
+  for (std::size_t end; (end = pending->find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string_view line(pending->data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    on_line(context, line);
+  }
+  pending->erase(0, start);
+  if (all && !pending->empty()) {
+    on_line(context, *pending);
+    pending->clear();
+  }
+}
+
+// A worker's call that does not return: the watch is looked at now and
+// then, and a call that runs at two looks `seconds` apart, with no call
+// begun between them, has run past the limit.
+struct CallTimer {
+  const WorkerWatch* watch;
+  std::chrono::seconds limit;
+  std::uint32_t calls = 0;
+  std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+
+  bool TimedOut() {
+    const auto now = std::chrono::steady_clock::now();
+    if (watch->running == 0 || watch->calls != calls) {
+      calls = watch->calls;
+      since = now;
+      return false;
+    }
+    return now - since >= limit;
+  }
+};
+
+// How often the tool looks at a watch: a call is ended within this of the limit.
+constexpr int kLookMilliseconds = 250;
+
+void CopyWatch(const WorkerWatch* watch, WorkerEnd* end) {
+  end->running = watch->running;
+  end->finished = watch->finished;
 }
 
 #if defined(_WIN32)
@@ -159,6 +204,155 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
   return end;
 }
 
+namespace {
+
+// What a watched worker's pipe has brought and the tool has not yet taken,
+// filled on a thread of its own: a read of an anonymous pipe cannot wait
+// for a time.
+struct SharedPipe {
+  HANDLE pipe;
+  HANDLE arrived;  // set when bytes or the pipe's end arrive
+  CRITICAL_SECTION lock;
+  std::string bytes;
+  bool ended = false;
+};
+
+DWORD WINAPI FillFromPipe(void* context) {
+  auto* shared = static_cast<SharedPipe*>(context);
+  char bytes[4096];
+  DWORD got = 0;
+  while (ReadFile(shared->pipe, bytes, sizeof bytes, &got, nullptr) && got > 0) {
+    EnterCriticalSection(&shared->lock);
+    shared->bytes.append(bytes, got);
+    LeaveCriticalSection(&shared->lock);
+    SetEvent(shared->arrived);
+  }
+  EnterCriticalSection(&shared->lock);
+  shared->ended = true;
+  LeaveCriticalSection(&shared->lock);
+  SetEvent(shared->arrived);
+  return 0;
+}
+
+// Moves what has arrived to `pending`; true once the pipe has ended.
+bool TakeArrived(SharedPipe* shared, std::string* pending) {
+  EnterCriticalSection(&shared->lock);
+  pending->append(shared->bytes);
+  shared->bytes.clear();
+  const bool ended = shared->ended;
+  LeaveCriticalSection(&shared->lock);
+  return ended;
+}
+
+}  // namespace
+
+WorkerEnd RunWatchedWorker(const char* option, const std::vector<std::string>& arguments,
+                           unsigned seconds, WorkerLine on_line, void* context) {
+  WorkerEnd end;
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  // The watch: memory of the paging file that the worker inherits, its
+  // handle's number on the worker's command line.
+  HANDLE memory = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
+                                     sizeof(WorkerWatch), nullptr);
+  void* mapped = memory == nullptr
+                     ? nullptr
+                     : MapViewOfFile(memory, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WorkerWatch));
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (mapped == nullptr || !CreatePipe(&read_end, &write_end, &inherited, 1 << 16)) {
+    end.code = GetLastError();
+    if (mapped != nullptr) UnmapViewOfFile(mapped);
+    if (memory != nullptr) CloseHandle(memory);
+    return end;
+  }
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  const auto* watch = static_cast<const WorkerWatch*>(mapped);
+  const std::wstring program = ProgramPath();
+  std::wstring command = Quoted(program) + L" " + Quoted(WideFromUtf8(option)) + L" " +
+                         std::to_wstring(reinterpret_cast<std::uintptr_t>(memory));
+  for (const std::string& argument : arguments) command += L" " + Quoted(WideFromUtf8(argument));
+  // The tool's standard input is the worker's, as an inheritable copy.
+  HANDLE input = nullptr;
+  HANDLE own_input = GetStdHandle(STD_INPUT_HANDLE);
+  if (own_input != nullptr && own_input != INVALID_HANDLE_VALUE) {
+    DuplicateHandle(GetCurrentProcess(), own_input, GetCurrentProcess(), &input, 0, TRUE,
+                    DUPLICATE_SAME_ACCESS);
+  }
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION process = {};
+  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &process);
+  const DWORD start_error = GetLastError();
+  CloseHandle(write_end);
+  if (input != nullptr) CloseHandle(input);
+  if (!started) {
+    CloseHandle(read_end);
+    UnmapViewOfFile(mapped);
+    CloseHandle(memory);
+    end.code = start_error;
+    return end;
+  }
+  CloseHandle(process.hThread);
+  SharedPipe shared{read_end, CreateEventW(nullptr, FALSE, FALSE, nullptr), {}, {}, false};
+  InitializeCriticalSection(&shared.lock);
+  HANDLE reader = CreateThread(nullptr, 0, FillFromPipe, &shared, 0, nullptr);
+  CallTimer timer{watch, std::chrono::seconds(seconds)};
+  std::string pending;
+  end.how = WorkerEnd::How::kExited;
+  for (;;) {
+    const bool arrived = WaitForSingleObject(shared.arrived, kLookMilliseconds) == WAIT_OBJECT_0;
+    const bool ended = TakeArrived(&shared, &pending);
+    HandLines(&pending, false, on_line, context);
+    if (ended || reader == nullptr) break;
+    // Looked at after every read too: what the worker writes is no sign
+    // that its call returns.
+    if (timer.TimedOut()) {
+      TerminateProcess(process.hProcess, 1);
+      end.how = WorkerEnd::How::kTimedOut;
+      break;
+    }
+    // A process that the worker started may still hold the pipe: the
+    // worker's end is the end.
+    if (!arrived && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  end.code = code;
+  CloseHandle(process.hProcess);
+  if (reader != nullptr) {
+    if (WaitForSingleObject(reader, 1000) == WAIT_TIMEOUT) CancelSynchronousIo(reader);
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
+  }
+  // What it wrote before it ended; after a time-out, that too.
+  TakeArrived(&shared, &pending);
+  HandLines(&pending, true, on_line, context);
+  DeleteCriticalSection(&shared.lock);
+  if (shared.arrived != nullptr) CloseHandle(shared.arrived);
+  CloseHandle(read_end);
+  CopyWatch(watch, &end);
+  UnmapViewOfFile(mapped);
+  CloseHandle(memory);
+  return end;
+}
+
+WorkerWatch* OpenWorkerWatch(const std::string& watch) {
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(watch.c_str(), &end, 10);
+  if (watch.empty() || *end != '\0') return nullptr;
+  // The number is the handle that the tool's command line gave.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  auto* const memory = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
+  return static_cast<WorkerWatch*>(
+      MapViewOfFile(memory, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WorkerWatch)));
+}
+
 void WorkerSay(std::string_view line) {
   std::string bytes(line);
   bytes += '\n';
@@ -270,6 +464,121 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
   return end;
 }
 
+// The watch's memory: a file of its own in memory, which the worker finds
+// as its descriptor 3 and maps as the tool does.
+constexpr int kWatchDescriptor = 3;
+
+WorkerEnd RunWatchedWorker(const char* option, const std::vector<std::string>& arguments,
+                           unsigned seconds, WorkerLine on_line, void* context) {
+  WorkerEnd end;
+  // Not closed on exec: whether the worker's copy is made by dup2 or is
+  // this descriptor itself, it keeps it.
+  const int memory = memfd_create("dtshost-watch", 0);
+  void* mapped =
+      memory < 0 || ftruncate(memory, sizeof(WorkerWatch)) != 0
+          ? MAP_FAILED
+          : mmap(nullptr, sizeof(WorkerWatch), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+  int pipe_ends[2] = {-1, -1};
+  if (mapped == MAP_FAILED || pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    end.code = static_cast<unsigned long>(errno);
+    if (mapped != MAP_FAILED) munmap(mapped, sizeof(WorkerWatch));
+    if (memory >= 0) close(memory);
+    return end;
+  }
+  const auto* watch = static_cast<const WorkerWatch*>(mapped);
+  std::vector<std::string> words = {"dtshost", option, std::to_string(kWatchDescriptor)};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, memory, kWatchDescriptor);
+  if (memory != kWatchDescriptor) posix_spawn_file_actions_addclose(&actions, memory);
+  pid_t pid = 0;
+  // The environment as it is, which unistd.h declares.
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  close(memory);
+  if (spawned != 0) {
+    close(pipe_ends[0]);
+    munmap(mapped, sizeof(WorkerWatch));
+    end.code = static_cast<unsigned long>(spawned);
+    return end;
+  }
+  CallTimer timer{watch, std::chrono::seconds(seconds)};
+  std::string pending;
+  bool timed_out = false;
+  int status = 0;
+  bool reaped = false;
+  for (;;) {
+    pollfd readable = {pipe_ends[0], POLLIN, 0};
+    const int ready = poll(&readable, 1, kLookMilliseconds);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      if (timer.TimedOut()) {
+        timed_out = true;
+        break;
+      }
+      // A process that the worker started may still hold the pipe: the
+      // worker's end is the end.
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = true;
+        // What it wrote before it ended, and no more.
+        char bytes[4096];
+        for (pollfd left = {pipe_ends[0], POLLIN, 0}; poll(&left, 1, 0) == 1;) {
+          const ssize_t got = read(pipe_ends[0], bytes, sizeof bytes);
+          if (got <= 0) break;
+          pending.append(bytes, static_cast<std::size_t>(got));
+        }
+        break;
+      }
+      continue;
+    }
+    char bytes[4096];
+    const ssize_t got = read(pipe_ends[0], bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    pending.append(bytes, static_cast<std::size_t>(got));
+    HandLines(&pending, false, on_line, context);
+    // What the worker writes is no sign that its call returns.
+    if (timer.TimedOut()) {
+      timed_out = true;
+      break;
+    }
+  }
+  HandLines(&pending, true, on_line, context);
+  close(pipe_ends[0]);
+  if (timed_out) kill(pid, SIGKILL);
+  while (!reaped && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  CopyWatch(watch, &end);
+  munmap(mapped, sizeof(WorkerWatch));
+  if (timed_out) {
+    end.how = WorkerEnd::How::kTimedOut;
+  } else if (WIFSIGNALED(status)) {
+    end.how = WorkerEnd::How::kSignalled;
+    end.code = static_cast<unsigned long>(WTERMSIG(status));
+  } else {
+    end.how = WorkerEnd::How::kExited;
+    end.code = static_cast<unsigned long>(WEXITSTATUS(status));
+  }
+  return end;
+}
+
+WorkerWatch* OpenWorkerWatch(const std::string& watch) {
+  if (watch != std::to_string(kWatchDescriptor)) return nullptr;
+  void* mapped =
+      mmap(nullptr, sizeof(WorkerWatch), PROT_READ | PROT_WRITE, MAP_SHARED, kWatchDescriptor, 0);
+  close(kWatchDescriptor);
+  return mapped == MAP_FAILED ? nullptr : static_cast<WorkerWatch*>(mapped);
+}
+
 void WorkerSay(std::string_view line) {
   std::string bytes(line);
   bytes += '\n';
@@ -345,6 +654,32 @@ const char* SignalName(unsigned long signal) {
       return nullptr;
   }
 #endif
+}
+
+std::string DescribeEnd(const WorkerEnd& end, const std::string& who, const std::string& raised,
+                        const std::string& message, unsigned seconds) {
+  switch (end.how) {
+    case WorkerEnd::How::kNotStarted:
+      return "the worker process could not be started: " + SystemReason(end.code);
+    case WorkerEnd::How::kTimedOut:
+      return who + " did not return within " + std::to_string(seconds) + " s";
+    case WorkerEnd::How::kSignalled: {
+      if (!raised.empty()) return who + " raised " + raised;
+      if (!message.empty()) return message;
+      const char* name = SignalName(end.code);
+      return who + " ended the process with signal " + std::to_string(end.code) +
+             (name == nullptr ? "" : std::string(" (") + name + ")");
+    }
+    case WorkerEnd::How::kExited:
+      break;
+  }
+  if (!raised.empty()) return who + " raised " + raised;
+  if (!message.empty()) return message;
+#if defined(_WIN32)
+  // The exit code of a process that an exception ended is its code.
+  if (end.code >= 0x80000000) return who + " raised " + ExceptionText(end.code);
+#endif
+  return who + " ended the process with status " + std::to_string(end.code);
 }
 
 std::string ExceptionText(unsigned long code) {

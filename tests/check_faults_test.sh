@@ -156,12 +156,49 @@ case_time_limit_option() {
 --check --time-limit 0|option --time-limit needs a whole number of seconds from 1 to 3600, not "0"
 --check --time-limit 3601|option --time-limit needs a whole number of seconds from 1 to 3600, not "3601"
 --check --time-limit 1s|option --time-limit needs a whole number of seconds from 1 to 3600, not "1s"
---time-limit 5 --list|--time-limit limits each check of --check; give it with --check
+--time-limit 5 --list|--time-limit limits each check of --check and each call of --compare; give it with one of them
 TABLE
   # Long enough for a worker to start under wine on a loaded machine.
   run --check --time-limit 8 --dll "$(broken hang)"
   grep -qx 'FAIL  record discipline: DTSToTS did not return within 8 s' "$work/out" ||
     fail "--time-limit 8: $(cat "$work/out")"
+}
+
+# --compare runs both copies in a worker: whatever a copy does there ends
+# the worker, not the tool, which writes every line found before, names
+# the copy and the export that ran, and exits with 9. Each copy misbehaves
+# on a text that opens with "!!", which the reference set does not hold;
+# the copy with the worked row's fault differs on that row first.
+case_compare_names_the_copy_that_ends_it() {
+  local library other limit message
+  while IFS='|' read -r library other limit message; do
+    [ -n "$message" ] || continue
+    local -a arguments=(--compare "$(broken "$other")" --dll "$(broken "$library")")
+    [ -z "$limit" ] || arguments+=(--time-limit "$limit")
+    run "${arguments[@]}" "1600/02/29 06:00:00.00" '!!'
+    local differences=""
+    [ "$library" != worked_row ] ||
+      differences='differs  DTSToD "1600/02/29 06:00:00.00" gives 2305507, the other copy 2305506'
+    # shellcheck disable=SC2053 # the message is a pattern
+    if [ "$status" -ne 9 ] || [[ $(sed -n 1p "$work/out") != *broken_$library.$extension ]] ||
+       [[ $(sed -n 2p "$work/out") != "compared with "*broken_$other.$extension ]] ||
+       [ "$(sed -n '3,$p' "$work/out")" != "$differences" ] ||
+       [[ $(cat "$work/err") != "dtshost: "$message ]]; then
+      fail "$library, $other: status $status"$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+  done <<TABLE
+worked_row|exit0||DTSToTS of the other copy ended the process with status 0
+hang|worked_row_at_page_end|8|DTSToTS did not return within 8 s
+worked_row_at_page_end|throw||DTSToTS of the other copy $([ "$system" = windows ] && echo '@(raised exception 0xE06D7363 \(a C++ exception\)|raised a C++ exception|ended the process with status 3)' || echo 'raised a C++ exception')
+TABLE
+  # A copy whose constructor faults as it loads, before any line (Windows
+  # refuses to load it: the case below).
+  [ "$system" = linux ] || return
+  run --compare "$(broken constructor)" --dll "$(broken worked_row)"
+  if [ "$status" -ne 9 ] || [ -s "$work/out" ] ||
+     [ "$(cat "$work/err")" != "dtshost: loading the other copy ended the process with signal 11 (SIGSEGV)" ]; then
+    fail "constructor: status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
 }
 
 # --check on a library that cannot be loaded: the reason, and status 3. On

@@ -10,7 +10,9 @@
 # preset (clang's): the load-notification handler, and each source of host/ and
 # dtshost/ that holds a Windows branch (the headers' branches with the
 # sources that include them). The sources without one would be checked a
-# second time as the same code.
+# second time as the same code. Those commands come from a tree of their
+# own, build/tidy-win32, only configured, so that this script may run while
+# build/win32 is built or tested.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # clang-tidy counts the warnings that it found in system headers and did not
@@ -26,13 +28,13 @@ if [ "${#linux[@]}" -lt 10 ]; then
   echo "tidy.sh: the tidy preset's build runs clang-tidy on no sources" >&2
   exit 1
 fi
-cmake --preset win32 >/dev/null
+cmake --preset win32 -B build/tidy-win32 -DDTS_TESTS=OFF -DDTS_HEADER_CHECKS=OFF >/dev/null
 # That preset compiles with clang 16; clang-tidy, of clang 14, does not know
 # the option that leaves the command line out of the CodeView, which does
 # not change what is checked.
 windows_commands=$(mktemp -d)
 trap 'rm -rf "$windows_commands"' EXIT
-sed 's/ -gno-codeview-command-line//g' build/win32/compile_commands.json \
+sed 's/ -gno-codeview-command-line//g' build/tidy-win32/compile_commands.json \
   >"$windows_commands/compile_commands.json"
 mapfile -t listed < <(sed -En 's|^  "file": "(.*/(interface/dll_main\|host/[^/]+\|dtshost/[^/]+)\.cpp)",?$|\1|p' \
   "$windows_commands/compile_commands.json")
@@ -41,7 +43,7 @@ for source in "${listed[@]}"; do
   if [[ $source == */interface/dll_main.cpp ]] || grep -q '_WIN32' "$source"; then windows+=("$source"); fi
 done
 if [ "${#windows[@]}" -lt 2 ]; then
-  echo "tidy.sh: no Windows sources in build/win32/compile_commands.json" >&2
+  echo "tidy.sh: no Windows sources in build/tidy-win32/compile_commands.json" >&2
   exit 1
 fi
 # Both passes at once, as many sources at a time as there are processors.

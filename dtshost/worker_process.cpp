@@ -115,6 +115,27 @@ std::wstring ProgramPath() {
   }
 }
 
+// Starts this program again with `arguments` after its name, `input` as its
+// standard input (nullptr for none) and `output` as its standard output and
+// standard error; false, with the system's error in `error`, when it cannot.
+bool StartSelf(const std::vector<std::string>& arguments, HANDLE input, HANDLE output,
+               PROCESS_INFORMATION* process, DWORD* error) {
+  const std::wstring program = ProgramPath();
+  std::wstring command = Quoted(program);
+  for (const std::string& argument : arguments) command += L" " + Quoted(WideFromUtf8(argument));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  *process = {};
+  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, process);
+  *error = GetLastError();
+  return started != FALSE;
+}
+
 struct PipeReader {
   HANDLE pipe;
   std::string* output;
@@ -150,9 +171,6 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
 
 WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds) {
   WorkerEnd end;
-  const std::wstring program = ProgramPath();
-  std::wstring command = Quoted(program);
-  for (const std::string& argument : arguments) command += L" " + Quoted(WideFromUtf8(argument));
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
@@ -161,16 +179,9 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
     return end;
   }
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
-  PROCESS_INFORMATION process = {};
-  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
-  const DWORD start_error = GetLastError();
+  PROCESS_INFORMATION process;
+  DWORD start_error = 0;
+  const bool started = StartSelf(arguments, nullptr, write_end, &process, &start_error);
   CloseHandle(write_end);
   if (!started) {
     CloseHandle(read_end);
@@ -267,10 +278,9 @@ WorkerEnd RunWatchedWorker(const char* option, const std::vector<std::string>& a
   }
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   const auto* watch = static_cast<const WorkerWatch*>(mapped);
-  const std::wstring program = ProgramPath();
-  std::wstring command = Quoted(program) + L" " + Quoted(WideFromUtf8(option)) + L" " +
-                         std::to_wstring(reinterpret_cast<std::uintptr_t>(memory));
-  for (const std::string& argument : arguments) command += L" " + Quoted(WideFromUtf8(argument));
+  std::vector<std::string> words = {option,
+                                    std::to_string(reinterpret_cast<std::uintptr_t>(memory))};
+  words.insert(words.end(), arguments.begin(), arguments.end());
   // The tool's standard input is the worker's, as an inheritable copy.
   HANDLE input = nullptr;
   HANDLE own_input = GetStdHandle(STD_INPUT_HANDLE);
@@ -278,16 +288,9 @@ WorkerEnd RunWatchedWorker(const char* option, const std::vector<std::string>& a
     DuplicateHandle(GetCurrentProcess(), own_input, GetCurrentProcess(), &input, 0, TRUE,
                     DUPLICATE_SAME_ACCESS);
   }
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
-  PROCESS_INFORMATION process = {};
-  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
-  const DWORD start_error = GetLastError();
+  PROCESS_INFORMATION process;
+  DWORD start_error = 0;
+  const bool started = StartSelf(words, input, write_end, &process, &start_error);
   CloseHandle(write_end);
   if (input != nullptr) CloseHandle(input);
   if (!started) {
@@ -400,13 +403,16 @@ std::size_t PrivateMemoryBytes() {
 
 #else
 
-WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds) {
-  WorkerEnd end;
-  int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
-    end.code = static_cast<unsigned long>(errno);
-    return end;
-  }
+// The watch's memory: a file of its own in memory, which the worker finds
+// as its descriptor 3 and maps as the tool does.
+constexpr int kWatchDescriptor = 3;
+
+namespace {
+
+// Starts this program again with `arguments` after its name, `output` as
+// its standard output and standard error and, unless it is -1, `watch` as
+// its descriptor kWatchDescriptor; posix_spawn's error, or 0.
+int SpawnSelf(const std::vector<std::string>& arguments, int output, int watch, pid_t* pid) {
   std::vector<std::string> words = {"dtshost"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -415,13 +421,43 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
-  pid_t pid = 0;
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawn_file_actions_adddup2(&actions, output, 2);
+  if (watch >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, watch, kWatchDescriptor);
+    if (watch != kWatchDescriptor) posix_spawn_file_actions_addclose(&actions, watch);
+  }
   // The environment as it is, which unistd.h declares.
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  return spawned;
+}
+
+// How a worker ended: killed past its time, or as waitpid's `status` says.
+void SetHow(bool timed_out, int status, WorkerEnd* end) {
+  if (timed_out) {
+    end->how = WorkerEnd::How::kTimedOut;
+  } else if (WIFSIGNALED(status)) {
+    end->how = WorkerEnd::How::kSignalled;
+    end->code = static_cast<unsigned long>(WTERMSIG(status));
+  } else {
+    end->how = WorkerEnd::How::kExited;
+    end->code = static_cast<unsigned long>(WEXITSTATUS(status));
+  }
+}
+
+}  // namespace
+
+WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds) {
+  WorkerEnd end;
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    end.code = static_cast<unsigned long>(errno);
+    return end;
+  }
+  pid_t pid = 0;
+  const int spawned = SpawnSelf(arguments, pipe_ends[1], -1, &pid);
   close(pipe_ends[1]);
   if (spawned != 0) {
     close(pipe_ends[0]);
@@ -452,21 +488,9 @@ WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds)
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   Trim(&end.output);
-  if (timed_out) {
-    end.how = WorkerEnd::How::kTimedOut;
-  } else if (WIFSIGNALED(status)) {
-    end.how = WorkerEnd::How::kSignalled;
-    end.code = static_cast<unsigned long>(WTERMSIG(status));
-  } else {
-    end.how = WorkerEnd::How::kExited;
-    end.code = static_cast<unsigned long>(WEXITSTATUS(status));
-  }
+  SetHow(timed_out, status, &end);
   return end;
 }
-
-// The watch's memory: a file of its own in memory, which the worker finds
-// as its descriptor 3 and maps as the tool does.
-constexpr int kWatchDescriptor = 3;
 
 WorkerEnd RunWatchedWorker(const char* option, const std::vector<std::string>& arguments,
                            unsigned seconds, WorkerLine on_line, void* context) {
@@ -486,23 +510,10 @@ WorkerEnd RunWatchedWorker(const char* option, const std::vector<std::string>& a
     return end;
   }
   const auto* watch = static_cast<const WorkerWatch*>(mapped);
-  std::vector<std::string> words = {"dtshost", option, std::to_string(kWatchDescriptor)};
+  std::vector<std::string> words = {option, std::to_string(kWatchDescriptor)};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
-  posix_spawn_file_actions_adddup2(&actions, memory, kWatchDescriptor);
-  if (memory != kWatchDescriptor) posix_spawn_file_actions_addclose(&actions, memory);
   pid_t pid = 0;
-  // The environment as it is, which unistd.h declares.
-  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int spawned = SpawnSelf(words, pipe_ends[1], memory, &pid);
   close(pipe_ends[1]);
   close(memory);
   if (spawned != 0) {
@@ -559,15 +570,7 @@ WorkerEnd RunWatchedWorker(const char* option, const std::vector<std::string>& a
   }
   CopyWatch(watch, &end);
   munmap(mapped, sizeof(WorkerWatch));
-  if (timed_out) {
-    end.how = WorkerEnd::How::kTimedOut;
-  } else if (WIFSIGNALED(status)) {
-    end.how = WorkerEnd::How::kSignalled;
-    end.code = static_cast<unsigned long>(WTERMSIG(status));
-  } else {
-    end.how = WorkerEnd::How::kExited;
-    end.code = static_cast<unsigned long>(WEXITSTATUS(status));
-  }
+  SetHow(timed_out, status, &end);
   return end;
 }
 

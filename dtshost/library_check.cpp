@@ -17,6 +17,7 @@
 #include "call_probe.h"
 #include "catalogue_reader.h"
 #include "dtsconv.h"
+#include "entry_points.h"
 #include "expected_catalogue.h"
 #include "export_list.h"
 #include "fault_guard.h"
@@ -115,14 +116,6 @@ struct Checker {
 };
 
 using CheckBody = void (*)(Checker&);
-
-// The three entry points, each with the kind of its result.
-struct EntryPoint {
-  const char* name;
-  ResultKind kind;
-};
-constexpr EntryPoint kEntryPoints[] = {
-    {"DTSToD", ResultKind::Date}, {"DTSToTS", ResultKind::String}, {"DTSToS", ResultKind::Number}};
 
 // The bytes of the return slot that a call writes: the Date, the Number, or
 // none for a String, whose slot holds the host's buffer address.

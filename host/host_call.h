@@ -18,10 +18,9 @@
 #include "call_probe.h"
 #include "decimal_digits.h"
 #include "dtsconv.h"
+#include "entry_points.h"
 
 namespace host {
-
-enum class ResultKind { Date, Number, String };
 
 // The result kind that opens a signature text ("Date DTSToDate (String)"),
 // or false when the first word names no kind.

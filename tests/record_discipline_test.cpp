@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "entry_points.h"
 #include "guarded_page.h"
 #include "library.h"
 
@@ -26,19 +27,9 @@ struct FilledRecords {
   }
 };
 
-struct EntryCase {
-  const char* name;
-  ResultKind kind;
-};
-constexpr EntryCase kEntryPoints[] = {
-    {"DTSToD", ResultKind::Date},
-    {"DTSToTS", ResultKind::String},
-    {"DTSToS", ResultKind::Number},
-};
-
 TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
   const char* text = "2000/01/01 12:34:56.78";
-  for (const EntryCase& entry : kEntryPoints) {
+  for (const host::EntryPoint& entry : host::kEntryPoints) {
     FilledRecords call(text, entry.kind);
     const FilledRecords before = call;
     ASSERT_EQ(EntryPointNamed(entry.name)(host::AsCallBlock(call.records.block)), DTSCONV_NO_ERROR)
@@ -79,7 +70,7 @@ TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
 // No first parameter, no text, or no block at all: ParameterMissing, and
 // not one byte of the records changes.
 TEST(RecordDiscipline, ParameterMissingTouchesNothing) {
-  for (const EntryCase& entry : kEntryPoints) {
+  for (const host::EntryPoint& entry : host::kEntryPoints) {
     FilledRecords no_entry("2000/01/01 12:34:56.78", entry.kind);
     host::WriteAddress(no_entry.records.block, DTSCONV_CALLBLOCK_FIRST_PARAMETER, nullptr);
     FilledRecords no_text("2000/01/01 12:34:56.78", entry.kind);
@@ -103,7 +94,7 @@ TEST(RecordDiscipline, LaterParametersAreNeverRead) {
   host::GuardedPage page;
   ASSERT_TRUE(page.ok());
   const unsigned char* unreadable = page.LastBytes(0);
-  for (const EntryCase& entry : kEntryPoints) {
+  for (const host::EntryPoint& entry : host::kEntryPoints) {
     FilledRecords call("2000/01/01 12:34:56.78", entry.kind);
     host::WriteAddress(call.records.entry, DTSCONV_PARAMENTRY_NEXT, unreadable);
     EXPECT_EQ(EntryPointNamed(entry.name)(host::AsCallBlock(call.records.block)), DTSCONV_NO_ERROR)

@@ -15,6 +15,9 @@ dts_add_test(calendar_date_test calendar_date_test.cpp)
 target_link_libraries(calendar_date_test PRIVATE dtshost_parts)
 dts_add_test(reference_comparison_test reference_comparison_test.cpp)
 target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_reference)
+# The fuzzers' reference from the C library (fuzz/sscanf_reference.h), which
+# judges the tool's reference where glibc is the C library.
+target_include_directories(reference_comparison_test PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 
 # Copies of the library with one fault each, which dtshost --check must
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each

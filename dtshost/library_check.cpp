@@ -372,7 +372,9 @@ void CheckErrorTexts(Checker& c) {
   const std::string none = text(DTSCONV_NO_ERROR);
   const std::string missing = text(DTSCONV_PARAMETER_MISSING);
   const std::string unknown = text(999);
-  if (none != "No Error.") c.Fail("the text for NoError is \"" + none + R"(", not "No Error.")");
+  if (none != kNoErrorText) {
+    c.Fail("the text for NoError is \"" + none + "\", not \"" + kNoErrorText + "\"");
+  }
   if (missing.empty() || missing == none || missing == unknown) {
     c.Fail("ParameterMissing has no text of its own");
   }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dtsconv.h"
+#include "expected_catalogue.h"
 #include "fuzz_text.h"
 #include "host_call.h"
 #include "sscanf_reference.h"
@@ -158,7 +159,8 @@ inline void CheckErrorRecovery(const std::uint8_t* error_bytes, std::uint32_t se
   FUZZ_CHECK(message != nullptr, "no message");
   std::uint16_t number;
   std::memcpy(&number, error + DTSCONV_ERRORBLOCK_ERROR_NUMBER, sizeof number);
-  if (number == 0) FUZZ_CHECK(std::strcmp(message, "No Error.") == 0, "message \"%s\"", message);
+  if (number == 0)
+    FUZZ_CHECK(std::strcmp(message, host::kNoErrorText) == 0, "message \"%s\"", message);
   FUZZ_CHECK(std::memcmp(error, error_bytes, kErrorBlockBytes) == 0, "ErrorBlock changed");
   std::free(error);
 }

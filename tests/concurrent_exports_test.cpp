@@ -19,6 +19,7 @@
 #endif
 
 #include "catalogue_reader.h"
+#include "expected_catalogue.h"
 #include "library.h"
 #include "worked_rows.h"
 
@@ -157,7 +158,7 @@ TEST(ConcurrentExports, EightThreadsCallEveryExportAtOnce) {
     ASSERT_EQ(expected[i].time, row.time_string) << row.text;
     ASSERT_EQ(expected[i].seconds, row.seconds) << row.text;
   }
-  ASSERT_STREQ(expected[0].message, "No Error.");
+  ASSERT_STREQ(expected[0].message, host::kNoErrorText);
 
   Shared shared;
   shared.exports = &exports;

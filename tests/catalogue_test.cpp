@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue_reader.h"
+#include "entry_points.h"
 #include "expected_catalogue.h"
 #include "library.h"
 
@@ -117,14 +118,10 @@ TEST(Catalogue, HostEvaluatesThroughTheDefinitions) {
 std::vector<std::string> EveryResult() {
   std::vector<std::string> shown;
   for (const char* text : {"2000/01/01 12:34:56.78", "1582/10/04 23:59:59.99", "2000/02/30 1:2"}) {
-    shown.push_back(host::Show(host::Call(EntryPointNamed("DTSToD"), host::ResultKind::Date, text),
-                               host::ResultKind::Date));
-    shown.push_back(
-        host::Show(host::Call(EntryPointNamed("DTSToTS"), host::ResultKind::String, text),
-                   host::ResultKind::String));
-    shown.push_back(
-        host::Show(host::Call(EntryPointNamed("DTSToS"), host::ResultKind::Number, text),
-                   host::ResultKind::Number));
+    for (const host::EntryPoint& entry : host::kEntryPoints) {
+      shown.push_back(
+          host::Show(host::Call(EntryPointNamed(entry.name), entry.kind, text), entry.kind));
+    }
   }
   return shown;
 }

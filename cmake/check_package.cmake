@@ -164,19 +164,31 @@ if(NOT named STREQUAL "${NAME}-debug.zip;${NAME}.zip")
   string(APPEND problems "the README names ${named}, not ${NAME}.zip and ${NAME}-debug.zip\n")
 endif()
 
-# BUILDINFO.txt names the version, as the ZIP's name does, and the commit
-# that git gives for the source.
+# BUILDINFO.txt names the version, as the ZIP's name does (with "-" for
+# SemVer's "+"), the commit that git gives for the source, marked where
+# tracked files changed, and each tool of the build with its version.
 find_package(Git QUIET)
 execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD WORKING_DIRECTORY ${SOURCE}
                 OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+execute_process(COMMAND ${GIT_EXECUTABLE} status --porcelain --untracked-files=no WORKING_DIRECTORY ${SOURCE}
+                OUTPUT_VARIABLE changes ERROR_QUIET)
 if(NOT commit MATCHES "^[0-9a-f]+$")
-  set(commit "unknown: the source was not a git checkout")
+  set(commit "unknown: the source was neither a git checkout nor a git archive")
+elseif(NOT changes STREQUAL "")
+  set(commit "${commit}, with changes that were not committed")
 endif()
 string(REGEX REPLACE "^dtsconv-(.*)-win32(-gcc)?$" "\\1" version ${NAME})
 file(READ ${folder}/${DOCDIR}/BUILDINFO.txt buildinfo)
-if(NOT buildinfo STREQUAL "dtsconv ${version}\ncommit ${commit}\n")
+string(REGEX MATCH "^dtsconv ([^\n]+)\ncommit ([^\n]+)\n" head "${buildinfo}")
+string(REPLACE "+" "-" named_version "${CMAKE_MATCH_1}")
+if(NOT named_version STREQUAL version OR NOT CMAKE_MATCH_2 STREQUAL commit)
   string(APPEND problems "BUILDINFO.txt reads\n${buildinfo}not dtsconv ${version} and commit ${commit}\n")
 endif()
+foreach(tool system compiler linker resource-compiler import-library objcopy "mingw-w64 run time" cmake)
+  if(NOT buildinfo MATCHES "\n${tool}: [^\n]*[0-9]")
+    string(APPEND problems "BUILDINFO.txt names no version of the ${tool}\n")
+  endif()
+endforeach()
 
 # Each relative link of the package's documents leads to a file of the
 # package: none points to a page of the source that the package lacks.

@@ -19,17 +19,17 @@
 include(CMakePackageConfigHelpers)
 
 # The package's name, here only: the version as the build calls itself
-# (VERSION on the release commit, a pre-release that names its commit after
-# it: release_version.cmake), and the system; the DLL that gcc builds is
+# (release_version.cmake), with "-" for SemVer's "+", which some download
+# services and shells take badly, and the system; the DLL that gcc builds is
 # not the one that ships, and its ZIP says so. The tests take the ZIP's path
 # without .zip from DTS_PACKAGE: include(CPack) leaves CPACK_PACKAGE_FILE_NAME
 # set to the source package's name.
 if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32-gcc)
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_PACKAGE_VERSION}-win32-gcc)
 elseif(WIN32)
-  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32)
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_PACKAGE_VERSION}-win32)
 else()
-  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-linux32)
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_PACKAGE_VERSION}-linux32)
 endif()
 
 install(TARGETS dtsconv dtsconv_header EXPORT dtsconv INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -52,15 +52,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/tests/consumer/host.c DESTINATION ${CMAKE_IN
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/dtshost.md
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# BUILDINFO.txt: the version and the commit of the source that the package
-# was built from, written only when they change.
+# BUILDINFO.txt: the version, the commit of the source and the tools that
+# the package was built with, written only when they change.
 set(DTS_BUILDINFO ${PROJECT_BINARY_DIR}/BUILDINFO.txt)
-if(DTS_SOURCE_COMMIT STREQUAL "unknown")
-  set(DTS_SOURCE_LINE "unknown: the source was not a git checkout")
-else()
-  set(DTS_SOURCE_LINE ${DTS_SOURCE_COMMIT})
-endif()
-file(CONFIGURE OUTPUT ${DTS_BUILDINFO} CONTENT "dtsconv @DTS_VERSION_TEXT@\ncommit @DTS_SOURCE_LINE@\n" @ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/build_info.cmake)
+dts_write_build_info(${DTS_BUILDINFO})
 install(FILES ${DTS_BUILDINFO} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licences of the toolchain's libraries that the link puts into the
 # binaries (write_notices.cmake), from the build machine's Debian packages:
@@ -97,19 +93,27 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/dtsconvConfig.cmake.in
 # The file names, from the target's generator expressions.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake INPUT ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake.genex)
 # 1.x serves a request for 1.0; 32-bit code serves only a 32-bit project.
-# A pre-release has the numbers of the version it leads to.
+# A pre-release has the numbers just below its release (DTS_FILE_VERSION),
+# so that a request for that release refuses it.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/dtsconvConfigVersion.cmake
-  VERSION ${DTS_VERSION} COMPATIBILITY SameMajorVersion)
+  VERSION ${DTS_FILE_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake ${PROJECT_BINARY_DIR}/dtsconvConfigVersion.cmake
         DESTINATION ${DTS_PACKAGE_DIR})
 
-# The files in the ZIPs bear the date of this version's entry in
-# CHANGELOG.md (release_version.cmake): a release is not made without one.
+# The files in the ZIPs bear the date of the release's heading in
+# CHANGELOG.md, or a pre-release's commit day (release_version.cmake).
 set(CPACK_DTS_RELEASE_DATE ${DTS_RELEASE_DATE})
 
 set(CPACK_PACKAGE_FILE_NAME ${DTS_PACKAGE_NAME})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(DTS_PACKAGE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME})
+# package/ holds the files of this version alone: the ZIPs of a version that
+# this tree built before would stand beside a SHA256SUMS that lacks them.
+file(GLOB old_packages ${CPACK_PACKAGE_DIRECTORY}/dtsconv-*.zip)
+list(REMOVE_ITEM old_packages ${DTS_PACKAGE}.zip ${DTS_PACKAGE}-debug.zip)
+if(old_packages)
+  file(REMOVE ${old_packages} ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS)
+endif()
 set(CPACK_PACKAGE_VENDOR "the dtsconv developers")
 set(CPACK_GENERATOR ZIP)
 # One ZIP a component, each under the same top folder: the package, and the

@@ -3,7 +3,7 @@
 # release.
 #
 # cmake -DOBJDUMP=... -DBINARY=file -DREADER=version_reader.exe
-#       -DEMULATOR=runner;args -DVERSION=1.2.3 -DVERSION_TEXT=1.2.3[-dev.N+gHASH]
+#       -DEMULATOR=runner;args -DFILE_VERSION=1.2.3.0 -DVERSION_TEXT=1.2.3[-dev.N+gHASH]
 #       -DPRERELEASE=yes|no -DFILE_TYPE=application|library -DDESCRIPTION=text
 #       -DCOPYRIGHT=text
 #       -P check_windows_version.cmake
@@ -56,7 +56,7 @@ foreach(field OSystem Subsystem)
 endforeach()
 
 # The version resource, as Windows reads it.
-set(numbers ${VERSION}.0)
+set(numbers ${FILE_VERSION})
 cmake_path(GET name STEM stem)
 set(expected "signature: feef04bd
 file version: ${numbers}

@@ -27,7 +27,9 @@ set(package
   ${NAME}/${DOCDIR}/LICENSE=${SOURCE}/LICENSE
   ${NAME}/${DOCDIR}/NOTICES.txt=${BUILT}/NOTICES.txt
   ${NAME}/${DOCDIR}/README.md=${BUILT}/README.md
-  ${NAME}/${DOCDIR}/examples/host.c=${SOURCE}/tests/consumer/host.c
+  ${NAME}/${DOCDIR}/examples/CMakeLists.txt=${SOURCE}/examples/CMakeLists.txt
+  ${NAME}/${DOCDIR}/examples/host.c=${SOURCE}/examples/host.c
+  ${NAME}/${DOCDIR}/examples/loader.c=${SOURCE}/examples/loader.c
   ${NAME}/${DOCDIR}/dtshost.md=${SOURCE}/docs/dtshost.md
   ${NAME}/${DOCDIR}/host-guide.md=${SOURCE}/docs/host-guide.md
   ${NAME}/${INCLUDEDIR}/dtsconv.h=${SOURCE}/include/dtsconv.h
@@ -41,10 +43,19 @@ set(package
   ${NAME}/SHA256SUMS
 )
 if(PDBUTIL)
-  set(debug
-    ${NAME}/${BINDIR}/dtsconv.pdb=${BUILT}/dtsconv.pdb
-    ${NAME}/${BINDIR}/dtshost.pdb=${BUILT}/dtshost.pdb
-  )
+  # A symbol store: NAME.pdb/KEY/NAME.pdb, KEY the GUID and the age (hex)
+  # that the binary's CodeView entry names.
+  set(debug "")
+  foreach(binary dtsconv.dll dtshost.exe)
+    cmake_path(GET binary STEM stem)
+    execute_process(COMMAND ${OBJDUMP} -p ${BUILT}/${binary} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCH "\n\\(format RSDS signature ([0-9a-f]+) age ([0-9]+) pdb " entry "${headers}")
+    string(TOUPPER "${CMAKE_MATCH_1}" guid)
+    math(EXPR age "${CMAKE_MATCH_2}+0" OUTPUT_FORMAT HEXADECIMAL)
+    string(REGEX REPLACE "^0x" "" age ${age})
+    string(TOUPPER ${age} age)
+    list(APPEND debug ${NAME}/${stem}.pdb/${guid}${age}/${stem}.pdb=${BUILT}/${stem}.pdb)
+  endforeach()
 else()
   set(debug
     ${NAME}/${BINDIR}/dtsconv.dll.debug=${BUILT}/dtsconv.dll.debug
@@ -210,8 +221,17 @@ foreach(document IN LISTS documents)
 endforeach()
 
 # The shipped binaries: no debug sections. With the debug ZIP unpacked over
-# the package, each finds its debug information.
-file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/${BINDIR}/ DESTINATION ${folder}/${BINDIR})
+# the package, each finds its debug information: the DWARF file beside it,
+# or the PDB of the symbol store, copied beside it for llvm-symbolizer,
+# which reads no store.
+if(PDBUTIL)
+  foreach(pair IN LISTS debug)
+    string(REGEX REPLACE "=.*$" "" member "${pair}")
+    file(COPY ${WORK}/unpacked-${NAME}-debug/${member} DESTINATION ${folder}/${BINDIR})
+  endforeach()
+else()
+  file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/${BINDIR}/ DESTINATION ${folder}/${BINDIR})
+endif()
 # symbolized(BINARY PUBLIC FUNCTION SOURCE DEFINITION): llvm-symbolizer, in
 # the folder of BINARY, reads at the address that the PDB's public symbol
 # PUBLIC gives the name FUNCTION and the first line of SOURCE that matches

@@ -47,8 +47,11 @@ string(REPLACE "dtsconv-VERSION-win32" "${DTS_PACKAGE_NAME}" DTS_README "${DTS_R
 file(WRITE ${PROJECT_BINARY_DIR}/README.md.new "${DTS_README}")
 configure_file(${PROJECT_BINARY_DIR}/README.md.new ${PROJECT_BINARY_DIR}/README.md COPYONLY)
 install(FILES ${PROJECT_BINARY_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The example host that the README compiles.
-install(FILES ${PROJECT_SOURCE_DIR}/tests/consumer/host.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The example hosts: the one that the README compiles, linked to the import
+# library, and one that loads the DLL at run time and reads its catalogue,
+# with the CMake project that builds both.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host.c
+              ${PROJECT_SOURCE_DIR}/examples/loader.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/dtshost.md
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

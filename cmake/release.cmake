@@ -65,7 +65,7 @@ endif()
 #
 # Where lld links (DTS_LINKER_WRITES_PDB), the file is TARGET's name with
 # .pdb for its extension (dtsconv.pdb), which Visual Studio and WinDbg
-# read: lld writes it from the objects' CodeView, and a CodeView entry in
+# read, installed as a symbol store lays it out (install_symbol_store.cmake): lld writes it from the objects' CodeView, and a CodeView entry in
 # the binary's debug directory names it by its file name alone
 # (/pdbaltpath:%_PDB%), with the PDB's GUID and age, which lld derives from
 # the bytes that it links; the binary keeps no symbol table and no DWARF.
@@ -104,7 +104,12 @@ function(dts_release_binary target)
       COMMAND ${DTS_LLVM_OBJCOPY} --strip-debug $<TARGET_FILE:${target}>
       VERBATIM)
     set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${pdb})
-    install(FILES ${pdb} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug EXCLUDE_FROM_ALL)
+    # The debug ZIP holds the PDB as a symbol store does.
+    install(CODE "set(DTS_OBJDUMP \"${CMAKE_OBJDUMP}\")
+                  set(DTS_BINARY \"$<TARGET_FILE:${target}>\")
+                  set(DTS_PDB \"${pdb}\")
+                  include(\"${PROJECT_SOURCE_DIR}/cmake/install_symbol_store.cmake\")"
+            COMPONENT debug EXCLUDE_FROM_ALL)
     return()
   endif()
   set(binary $<TARGET_FILE:${target}>)

@@ -17,7 +17,7 @@
 #             64 MB, is stopped and fails (bounded, below).
 #             By default the commands run in the package's folder,
 #             installed as C:\dtsconv in the wine prefix (it holds
-#             tests/consumer/host.c as its example host); `dtshost` is
+#             examples/host.c as its example host); `dtshost` is
 #             its bin\dtshost.exe
 #             and `wine` is WINE_RUN with that prefix (no wine diagnostics).
 #             <!-- in: source --> runs them in a copy of the source folder

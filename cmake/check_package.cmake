@@ -30,8 +30,8 @@ set(package
   ${NAME}/${DOCDIR}/examples/CMakeLists.txt=${SOURCE}/examples/CMakeLists.txt
   ${NAME}/${DOCDIR}/examples/host.c=${SOURCE}/examples/host.c
   ${NAME}/${DOCDIR}/examples/loader.c=${SOURCE}/examples/loader.c
-  ${NAME}/${DOCDIR}/dtshost.md=${SOURCE}/docs/dtshost.md
-  ${NAME}/${DOCDIR}/host-guide.md=${SOURCE}/docs/host-guide.md
+  ${NAME}/${DOCDIR}/dtshost.md=${BUILT}/dtshost.md
+  ${NAME}/${DOCDIR}/host-guide.md=${BUILT}/host-guide.md
   ${NAME}/${INCLUDEDIR}/dtsconv.h=${SOURCE}/include/dtsconv.h
   ${NAME}/${INCLUDEDIR}/dtsconv_version.h=${BUILT}/include/generated/dtsconv_version.h
   ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvConfig.cmake=${BUILT}/dtsconvConfig.cmake
@@ -306,6 +306,29 @@ foreach(binary dtsconv.dll dtshost.exe)
     string(APPEND problems "${binary} does not lead to its debug file: ${warnings}\n")
   endif()
 endforeach()
+# Each path that the package's documents give in backquotes, with a folder
+# and a file name or a closing "/", names a file or a folder of the package,
+# from its top or from the documents' folder, the debug ZIP unpacked over
+# it: none is a file of the source tree alone. Placeholders (KEY, VERSION)
+# and absolute paths, the sources as the debug files name them, are not
+# files of the package.
+file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/ DESTINATION ${folder})
+foreach(document IN LISTS documents)
+  file(READ ${document} text)
+  cmake_path(GET document FILENAME page)
+  string(REGEX MATCHALL "`[A-Za-z0-9_.-]+/[A-Za-z0-9_./-]*`" paths "${text}")
+  list(REMOVE_DUPLICATES paths)
+  foreach(path IN LISTS paths)
+    string(REPLACE "`" "" path "${path}")
+    if(path MATCHES "(^|/)[A-Z]+(/|\\.|$)" OR NOT path MATCHES "(\\.[A-Za-z0-9]+|/)$")
+      continue()
+    endif()
+    if(NOT EXISTS ${folder}/${path} AND NOT EXISTS ${folder}/${DOCDIR}/${path})
+      string(APPEND problems "${page} names ${path}, which the package does not hold\n")
+    endif()
+  endforeach()
+endforeach()
+
 if(PDBUTIL)
   symbolized(dtsconv.dll _DTSToD@4 DTSToD interface/entry_points.cpp "^extern \"C\" int DTSCONV_CALL DTSToD\\(")
   symbolized(dtshost.exe _wmain wmain dtshost/dtshost.cpp "^int wmain\\(int")

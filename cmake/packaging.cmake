@@ -39,21 +39,65 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h ${DTS_VERSION_HEADER}
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The documents for a user of the binaries: the package's own README, the
 # host author's guide and the dtshost manual, none of the source's pages.
-# The README names the ZIPs by their names, DTS_PACKAGE_NAME; it is written
-# again only when it changes.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/release-readme.md)
-file(READ ${PROJECT_SOURCE_DIR}/docs/release-readme.md DTS_README)
-string(REPLACE "dtsconv-VERSION-win32" "${DTS_PACKAGE_NAME}" DTS_README "${DTS_README}")
-file(WRITE ${PROJECT_BINARY_DIR}/README.md.new "${DTS_README}")
-configure_file(${PROJECT_BINARY_DIR}/README.md.new ${PROJECT_BINARY_DIR}/README.md COPYONLY)
-install(FILES ${PROJECT_BINARY_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README and the guide are written for this build (dts_package_document);
+# each is written again only when it changes.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(DTS_PACKAGE_BUILD win32-gcc)
+else()
+  set(DTS_PACKAGE_BUILD win32)
+endif()
+# dts_package_document(SOURCE OUTPUT): SOURCE with the ZIPs' own names put
+# in, and without the parts that describe another build or the source
+# tree: the lines from `<!-- only: WHAT -->` to `<!-- end only -->` stay,
+# without the markers, where WHAT is this build (win32 or win32-gcc), and go
+# where it is another build or "source", the page as the source shows it.
+function(dts_package_document source output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "dtsconv-VERSION-win32" "${DTS_PACKAGE_NAME}" text "${text}")
+  set(kept "")
+  set(start_marker "<!-- only: ")
+  set(end_marker "<!-- end only -->\n")
+  while(TRUE)
+    string(FIND "${text}" "${start_marker}" at)
+    if(at EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(APPEND kept "${before}")
+    string(SUBSTRING "${text}" ${at} -1 text)
+    string(FIND "${text}" " -->\n" name_end)
+    string(FIND "${text}" "${end_marker}" block_end)
+    if(name_end EQUAL -1 OR block_end EQUAL -1)
+      message(FATAL_ERROR "${source}: a `${start_marker}` without its `${end_marker}`")
+    endif()
+    string(LENGTH "${start_marker}" skip)
+    math(EXPR name_length "${name_end} - ${skip}")
+    string(SUBSTRING "${text}" ${skip} ${name_length} build)
+    math(EXPR body_start "${name_end} + 5")
+    math(EXPR body_length "${block_end} - ${body_start}")
+    string(SUBSTRING "${text}" ${body_start} ${body_length} body)
+    if(build STREQUAL DTS_PACKAGE_BUILD)
+      string(APPEND kept "${body}")
+    endif()
+    string(LENGTH "${end_marker}" skip)
+    math(EXPR rest "${block_end} + ${skip}")
+    string(SUBSTRING "${text}" ${rest} -1 text)
+  endwhile()
+  file(WRITE ${output}.new "${kept}${text}")
+  configure_file(${output}.new ${output} COPYONLY)
+endfunction()
+dts_package_document(${PROJECT_SOURCE_DIR}/docs/release-readme.md ${PROJECT_BINARY_DIR}/README.md)
+dts_package_document(${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_BINARY_DIR}/host-guide.md)
+dts_package_document(${PROJECT_SOURCE_DIR}/docs/dtshost.md ${PROJECT_BINARY_DIR}/dtshost.md)
+install(FILES ${PROJECT_BINARY_DIR}/README.md ${PROJECT_BINARY_DIR}/host-guide.md ${PROJECT_BINARY_DIR}/dtshost.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The example hosts: the one that the README compiles, linked to the import
 # library, and one that loads the DLL at run time and reads its catalogue,
 # with the CMake project that builds both.
 install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host.c
               ${PROJECT_SOURCE_DIR}/examples/loader.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/dtshost.md
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
+install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # BUILDINFO.txt: the version, the commit of the source and the tools that
 # the package was built with, written only when they change.

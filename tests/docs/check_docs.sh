@@ -60,6 +60,7 @@ elsewhere=(
   "scripts/test.sh|.ci/run"
   "scripts/fuzz.sh 12|scripts/test.sh"
   "cpack --preset win32|tests/delivery_tests.cmake|add_test(NAME package COMMAND \${CMAKE_CPACK_COMMAND}"
+  "cmake --preset win32 && cmake --build --preset win32 && cpack --preset win32|cmake/clean_copy_build.cmake|execute_process(COMMAND \${CMAKE_CPACK_COMMAND} --config CPackConfig.cmake"
   "cpack --preset win32-gcc|CMakePresets.json|{\"type\": \"package\", \"name\": \"win32-gcc\"}"
   "cmake --preset win32 && cmake --build --preset win32 && ctest --preset win32|CMakePresets.json|{\"type\": \"configure\", \"name\": \"win32\"}, {\"type\": \"build\", \"name\": \"win32\"}, {\"type\": \"test\", \"name\": \"win32\"}"
   "sha256sum -c SHA256SUMS|cmake/check_package.cmake"

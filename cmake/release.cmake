@@ -20,6 +20,23 @@
 #   (reproducible_zip.cmake).
 if(WIN32)
   add_link_options(LINKER:--no-insert-timestamp)
+  # The image version, which Windows shows nowhere but tools read: the major
+  # and the minor number of the VERSIONINFO (release_version.cmake), those
+  # of the release, or those just below it for a pre-release.
+  string(REPLACE "." ";" image_version ${DTS_FILE_VERSION})
+  list(GET image_version 0 DTS_IMAGE_MAJOR)
+  list(GET image_version 1 DTS_IMAGE_MINOR)
+  # lld's MinGW driver takes GNU ld's options for it, but sets nothing.
+  if(DTS_LINKER_WRITES_PDB)
+    # And the header's checksum, which lld computes as link.exe's /release
+    # does: that of every binary that llvm-objcopy does not rewrite after
+    # (pe_checksum.cmake writes it for the others), and the reference that
+    # the tests hold pe_checksum.cmake to.
+    add_link_options(LINKER:-Xlink=-version:${DTS_IMAGE_MAJOR}.${DTS_IMAGE_MINOR} LINKER:-Xlink=-release)
+  else()
+    add_link_options(LINKER:--major-image-version,${DTS_IMAGE_MAJOR}
+                     LINKER:--minor-image-version,${DTS_IMAGE_MINOR})
+  endif()
   if(DTS_LINKER_WRITES_PDB)
     # lld's defaults where they differ from GNU ld's, whose binaries shipped
     # before: the console subsystem, Windows 4.0 as the least version (the
@@ -58,7 +75,7 @@ endif()
 # component debug only, and cpack writes into a ZIP of its own; the binary
 # itself, the file that the tests run and the package holds, keeps no debug
 # information and no symbols, only the name by which a debugger finds that
-# file. The link also writes TARGET.map, the files and archive members that
+# file, and its header's checksum (pe_checksum.cmake). The link also writes TARGET.map, the files and archive members that
 # went in, for the notices (packaging.cmake); it changes no byte of the
 # binary. (A POST_BUILD step
 # must be added in the folder where its target is made.)
@@ -102,6 +119,7 @@ function(dts_release_binary target)
     # keeps the debug directory that names the PDB.
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${DTS_LLVM_OBJCOPY} --strip-debug $<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.cmake
       VERBATIM)
     set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${pdb})
     # The debug ZIP holds the PDB as a symbol store does.
@@ -118,6 +136,7 @@ function(dts_release_binary target)
             ${CMAKE_OBJCOPY} --only-keep-debug ${binary} ${binary}.debug
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
             ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
+    COMMAND ${CMAKE_COMMAND} -DBINARY=${binary} -P ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.cmake
     VERBATIM)
   install(FILES ${binary}.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug EXCLUDE_FROM_ALL)
   target_link_options(${target} PRIVATE LINKER:-Map,${map})

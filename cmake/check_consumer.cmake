@@ -5,7 +5,7 @@
 # as does its loader, built with dtsconv::dtsconv_header alone, which calls
 # each function of the catalogue. A request for RELEASE finds the package
 # only if it is that release, not a pre-release of it.
-# Without its import library, the package is not found.
+# Without its import library or dtsconv.h, the package is not found.
 #
 # cmake -DPACKAGE=dir/dtsconv-VERSION-win32 -DDLL=built-dll
 #       -DIMPORT_LIBRARY=path-below-prefix -DDOCDIR=path-below-prefix -DSOURCE=source-dir -DWORK=dir
@@ -47,11 +47,20 @@ if(NOT status EQUAL 0 OR NOT printed STREQUAL catalogue)
 endif()
 message(STATUS "the consumer found dtsconv, built against it and printed 2451544; the loader called each function")
 
-file(REMOVE ${prefix}/${IMPORT_LIBRARY})
-execute_process(COMMAND ${configure} -B ${WORK}/build-without-import-library
-                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
-cmake_path(GET IMPORT_LIBRARY FILENAME name)
-if(status EQUAL 0 OR NOT errors MATCHES "${name}")
-  message(FATAL_ERROR "without ${IMPORT_LIBRARY}, configuring the consumer exited with ${status}:\n${errors}")
-endif()
-message(STATUS "without ${IMPORT_LIBRARY}, find_package(dtsconv) fails")
+# Without one of its files, the package is not found, and the message names
+# the file: each time in a fresh copy of the package.
+foreach(missing ${IMPORT_LIBRARY} include/dtsconv.h)
+  cmake_path(GET missing FILENAME name)
+  set(copy ${WORK}/without-${name})
+  file(MAKE_DIRECTORY ${copy})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${PACKAGE}.zip WORKING_DIRECTORY ${copy}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  cmake_path(GET PACKAGE FILENAME top)
+  file(REMOVE ${copy}/${top}/${missing})
+  string(REPLACE "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_PREFIX_PATH=${copy}/${top}" without "${configure}")
+  execute_process(COMMAND ${without} -B ${copy}/build RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(status EQUAL 0 OR NOT errors MATCHES "${name}")
+    message(FATAL_ERROR "without ${missing}, configuring the consumer exited with ${status}:\n${errors}")
+  endif()
+  message(STATUS "without ${missing}, find_package(dtsconv) fails")
+endforeach()

@@ -14,8 +14,9 @@
 # The ZIP is CPACK_PACKAGE_FILE_NAME.zip, and beside it the debug files in
 # CPACK_PACKAGE_FILE_NAME-debug.zip (release.cmake) and SHA256SUMS for both.
 # The ZIP also holds SHA256SUMS at its top, for its own files
-# (reproducible_zip.cmake). The layout below DOCDIR adds examples/host.c,
-# the README's example host.
+# (reproducible_zip.cmake). The layout below DOCDIR adds examples/: the two
+# example hosts and their CMake project. The debug ZIP holds the PDBs as a
+# symbol store at the top of the prefix (release.cmake).
 include(CMakePackageConfigHelpers)
 
 # The package's name, here only: the version as the build calls itself

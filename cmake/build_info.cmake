@@ -85,7 +85,8 @@ function(dts_write_build_info output)
       dts_tool_line(objcopy ${CMAKE_OBJCOPY} tools)
     endif()
     # The run time and the C++ library that the link takes in.
-    dts_debian_package(${CMAKE_SYSROOT}/lib/libmsvcrt.a runtime)
+    # The toolchain files name no sysroot for gcc, which has its own.
+    dts_debian_package(/usr/i686-w64-mingw32/lib/libmsvcrt.a runtime)
     if(runtime)
       list(APPEND tools "mingw-w64 run time: Debian ${runtime}")
     endif()

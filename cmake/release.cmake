@@ -20,22 +20,18 @@
 #   (reproducible_zip.cmake).
 if(WIN32)
   add_link_options(LINKER:--no-insert-timestamp)
-  # The image version, which Windows shows nowhere but tools read: the major
-  # and the minor number of the VERSIONINFO (release_version.cmake), those
-  # of the release, or those just below it for a pre-release.
+  # The image version of the shipped binaries (dts_release_binary): the
+  # major and the minor number of the VERSIONINFO (release_version.cmake),
+  # those of the release, or those just below it for a pre-release.
   string(REPLACE "." ";" image_version ${DTS_FILE_VERSION})
   list(GET image_version 0 DTS_IMAGE_MAJOR)
   list(GET image_version 1 DTS_IMAGE_MINOR)
-  # lld's MinGW driver takes GNU ld's options for it, but sets nothing.
   if(DTS_LINKER_WRITES_PDB)
-    # And the header's checksum, which lld computes as link.exe's /release
+    # The header's checksum, which lld computes as link.exe's /release
     # does: that of every binary that llvm-objcopy does not rewrite after
     # (pe_checksum.cmake writes it for the others), and the reference that
     # the tests hold pe_checksum.cmake to.
-    add_link_options(LINKER:-Xlink=-version:${DTS_IMAGE_MAJOR}.${DTS_IMAGE_MINOR} LINKER:-Xlink=-release)
-  else()
-    add_link_options(LINKER:--major-image-version,${DTS_IMAGE_MAJOR}
-                     LINKER:--minor-image-version,${DTS_IMAGE_MINOR})
+    add_link_options(LINKER:-Xlink=-release)
   endif()
   if(DTS_LINKER_WRITES_PDB)
     # lld's defaults where they differ from GNU ld's, whose binaries shipped
@@ -96,6 +92,18 @@ endif()
 function(dts_release_binary target)
   if(NOT WIN32)
     return()
+  endif()
+  if(DTS_LINKER_WRITES_PDB)
+    # lld's MinGW driver takes GNU ld's --major-image-version and sets
+    # nothing: link.exe's option does it.
+    target_link_options(${target} PRIVATE LINKER:-Xlink=-version:${DTS_IMAGE_MAJOR}.${DTS_IMAGE_MINOR})
+  else()
+    # CMake's link rule passes GNU ld the image version of the VERSION
+    # property, which would also put a version into a program's file name,
+    # after the link options: among the libraries, which follow it, the
+    # option wins.
+    target_link_libraries(${target} PRIVATE
+                          "-Wl,--major-image-version,${DTS_IMAGE_MAJOR},--minor-image-version,${DTS_IMAGE_MINOR}")
   endif()
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   set_property(GLOBAL APPEND PROPERTY DTS_LINK_MAPS "$<TARGET_FILE_NAME:${target}>=${map}")

@@ -10,12 +10,16 @@
 typedef const struct TableDescriptor*(DTSCONV_CALL* TableExport)(void);
 typedef int(DTSCONV_CALL* LifecycleExport)(void);
 
+/* A function pointer of no particular type, which converts to any other. */
+typedef void (*AnyFunction)(void);
+
 /* The export NAME of LIBRARY, or NULL; Windows hands every export out as
- * one type of function pointer, which the caller casts to the right one. */
-static FARPROC find_export(HMODULE library, const char* name) {
+ * one type of function pointer, which the caller casts to the right one
+ * by way of AnyFunction, as compilers accept without a warning. */
+static AnyFunction find_export(HMODULE library, const char* name) {
   FARPROC found = GetProcAddress(library, name);
   if (found == NULL) fprintf(stderr, "loader: the library has no export %s\n", name);
-  return found;
+  return (AnyFunction)found;
 }
 
 /* Calls ENTRY, which the signature SIGNATURE describes, on TEXT, and prints

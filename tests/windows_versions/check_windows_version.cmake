@@ -3,7 +3,7 @@
 # release.
 #
 # cmake -DOBJDUMP=... -DBINARY=file -DREADER=version_reader.exe
-#       -DEMULATOR=runner;args -DFILE_VERSION=1.2.3.0 -DVERSION_TEXT=1.2.3[-dev.N+gHASH]
+#       -DEMULATOR=runner;args -DFILE_VERSION=1.2.3.0 -DVERSION_TEXT=1.2.3[-dev+gHASH]
 #       -DPRERELEASE=yes|no -DFILE_TYPE=application|library -DDESCRIPTION=text
 #       -DCOPYRIGHT=text
 #       -P check_windows_version.cmake

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "escaped_text.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -184,7 +186,7 @@ void ReportBrokenCall(const std::string& rules, const char* text) {
       "dtshost: " + (place == nullptr ? std::string() : place + std::string(": ")) +
       "the library broke the calling convention (" + rules + ") in " +
       (running_export == nullptr ? "an export" : running_export);
-  if (text != nullptr) message += std::string(" on \"") + text + '"';
+  if (text != nullptr) message += " on \"" + Escaped(text) + '"';
 #if defined(_WIN32)
   message += '\r';
 #endif

@@ -57,7 +57,8 @@ void OnFaultThatEnds(FaultEpilogue before_message, void* context);
 
 // Ends the tool as a fault does, with its exit status: the export that
 // runs broke the rules of the calling convention that `rules` words, on
-// `text` (or on no text, nullptr). The probe has put the registers back.
+// `text` (or on no text, nullptr), shown as Escaped shows it. The probe
+// has put the registers back.
 [[noreturn]] void ReportBrokenCall(const std::string& rules, const char* text);
 
 }  // namespace host

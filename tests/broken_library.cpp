@@ -36,6 +36,12 @@
 //   BROKEN_CONTROL_WORD      it leaves the x87 rounding toward zero
 //   BROKEN_MXCSR             it leaves SSE flushing denormals to zero
 //   BROKEN_X87_STACK         it leaves a value on the x87 register stack
+//   BROKEN_WRITES_ABOVE      it writes the caller's word just above its argument
+//   BROKEN_NEEDS_ALIGNMENT   it keeps XMM0 with MOVAPS in a stack slot that
+//                            is 16-byte aligned only when the caller's ESP is
+//                            at the call, and faults at the other alignments
+// and on the texts of 1900 alone, which no check but the reference gives:
+//   BROKEN_X87_IN_1900       DTSToD leaves a value on the x87 register stack
 // DTSToTS, on the record discipline check's own text, a date and 300 '7's,
 // and on a text that opens with "!!", which no check gives and --compare
 // can be given:
@@ -101,6 +107,11 @@
   "subl $4, %esp\n stmxcsr (%esp)\n orl $0x8040, (%esp)\n ldmxcsr (%esp)\n addl $4, %esp\n"
 #elif defined(BROKEN_X87_STACK)
 #define BROKEN_AFTER "fld1\n"
+#elif defined(BROKEN_WRITES_ABOVE)
+// Above the return address and the argument.
+#define BROKEN_AFTER "movl $0, 8(%esp)\n"
+#elif defined(BROKEN_NEEDS_ALIGNMENT)
+#define BROKEN_AFTER "subl $28, %esp\n movaps %xmm0, (%esp)\n addl $28, %esp\n"
 #endif
 #if defined(BROKEN_AFTER)
 // DTSToD is the thunk below, around this one.
@@ -250,6 +261,9 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
   }
 #endif
   std::int32_t day = dtsconv::ScannedDateToDayNumber(text);
+#if defined(BROKEN_X87_IN_1900)
+  if (std::strncmp(text, "1900", 4) == 0) asm volatile("fld1");
+#endif
 #if defined(BROKEN_WRONG_ANSWER)
   if (day >= 0 && day < 2299160) ++day;
 #endif

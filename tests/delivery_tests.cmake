@@ -18,6 +18,8 @@ target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_re
 # The fuzzers' reference from the C library (fuzz/sscanf_reference.h), which
 # judges the tool's reference where glibc is the C library.
 target_include_directories(reference_comparison_test PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+dts_add_test(judged_calls_test judged_calls_test.cpp)
+target_link_libraries(judged_calls_test PRIVATE dtshost_parts dtshost_reference)
 
 # Copies of the library with one fault each, which dtshost --check must
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each

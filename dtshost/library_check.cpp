@@ -88,7 +88,9 @@ struct Checker {
       announced = name;
     }
     RunningExport(name);
+    RunningOnText(text);
     const ProbedCall result = CallProbed(function, arguments, words, misalign);
+    RunningOnText(nullptr);
     RunningExport(nullptr);
     if ((result.broken & kStackRules) != 0 && unbalanced.empty()) {
       unbalanced = name + (" " + BrokenRules(result, kStackRules)) + Alignment();
@@ -461,10 +463,10 @@ void CheckMemory(Checker& c) {
   }
 }
 
-// The worked rows again, each ending at the last byte of a readable page
-// that a no-access page follows: no fault, and the results that the same
-// text gives in ordinary memory (whether those are right is the known
-// answers' check).
+// The worked rows again, each ending at the last byte of a read-only page
+// that a no-access page follows, as a host may give its text: no fault,
+// and the results that the same text gives in ordinary memory (whether
+// those are right is the known answers' check).
 void CheckPageEnd(Checker& c) {
   GuardedPage pages;
   if (!pages.ok()) {
@@ -472,7 +474,9 @@ void CheckPageEnd(Checker& c) {
     return;
   }
   for (const WorkedRow& row : kWorkedRows) {
+    pages.SetReadOnly(false);
     const char* placed = pages.PlaceText(row.text);
+    pages.SetReadOnly(true);
     for (const auto& [name, kind] : kEntryPoints) {
       CallRecords here;
       CallRecords there;

@@ -34,7 +34,10 @@ std::int32_t CallLibrary(void* context, ResultKind kind, CallRecords& records) {
   const auto block = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(records.block));
   if (entries->each_alignment) entries->misalign = (entries->misalign + 4) & 12;
   RunningExport(entries->running[IndexOf(kind)]);
+  RunningOnText(reinterpret_cast<const char*>(
+      static_cast<std::uintptr_t>(ReadU32(records.entry, DTSCONV_PARAMENTRY_TEXT))));
   const ProbedCall call = CallProbed(entries->entry[IndexOf(kind)], &block, 1, entries->misalign);
+  RunningOnText(nullptr);
   RunningExport(nullptr);
   records.broken = call.broken;
   records.imbalance = call.imbalance;

@@ -10,6 +10,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <ucontext.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +20,7 @@ namespace host {
 // write is global.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 const char* volatile running_export = nullptr;
+const char* volatile running_text = nullptr;
 
 namespace {
 
@@ -47,9 +49,26 @@ const char* RunEpilogue() {
   return epilogue == nullptr ? nullptr : epilogue(fault_epilogue_context);
 }
 
+// Whether a write to `address` is one into the text given, its NUL
+// included; async-signal-safe.
+bool IntoTheText(const void* address) {
+  const char* text = running_text;
+  if (text == nullptr) return false;
+  const char* end = text;
+  while (*end != '\0') ++end;
+  const auto* byte = static_cast<const char*>(address);
+  return byte >= text && byte <= end;
+}
+
+// What a write into the read-only text given is called in place of the
+// fault's name.
+constexpr char kWroteText[] = "a write into the text";
+
 // "dtshost: PLACE: the library faulted (WHAT) in EXPORT\n", built without
 // the C library; without "PLACE: " when `place` is nullptr. On a thread
-// other than the main one, "... (WHAT) on a thread that it started".
+// other than the main one, "... (WHAT) on a thread that it started". For
+// kWroteText, "the library wrote into the DateTimeString that it was
+// given, which is read-only, in EXPORT".
 std::size_t FaultMessage(char* message, std::size_t size, const char* place, const char* what,
                          bool on_main_thread) {
   std::size_t used = Append(message, 0, size, "dtshost: ");
@@ -57,8 +76,18 @@ std::size_t FaultMessage(char* message, std::size_t size, const char* place, con
     used = Append(message, used, size, place);
     used = Append(message, used, size, ": ");
   }
+  if (what == kWroteText && on_main_thread) {
+    used = Append(message, used, size,
+                  "the library wrote into the DateTimeString that it was given, which is "
+                  "read-only, in ");
+    used = Append(message, used, size, running_export);
+#if defined(_WIN32)
+    used = Append(message, used, size, "\r");
+#endif
+    return Append(message, used, size, "\n");
+  }
   used = Append(message, used, size, "the library faulted (");
-  used = Append(message, used, size, what);
+  used = Append(message, used, size, what == kWroteText ? "access violation" : what);
   if (on_main_thread) {
     used = Append(message, used, size, ") in ");
     used = Append(message, used, size, running_export);
@@ -96,8 +125,15 @@ const char* FaultName(DWORD code) {
 // never reaches it. What is not a fault of the library goes on to the
 // filter that was there before.
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
-  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  const DWORD code = record->ExceptionCode;
   const char* what = FaultName(code);
+  // A write (1) to the address that follows it.
+  if (code == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2 &&
+      record->ExceptionInformation[0] == 1 &&
+      IntoTheText(reinterpret_cast<const void*>(record->ExceptionInformation[1]))) {
+    what = kWroteText;
+  }
   const bool on_main_thread = GetCurrentThreadId() == main_thread;
   if (what == nullptr || (on_main_thread && running_export == nullptr)) {
     return next_filter == nullptr ? EXCEPTION_CONTINUE_SEARCH : next_filter(exception);
@@ -113,7 +149,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
 
 #else
 
-void OnSignal(int signal, siginfo_t* info, void*) {
+void OnSignal(int signal, siginfo_t* info, void* context) {
   // si_code <= 0: sent by a process (kill, sigqueue, raise), not a fault.
   const bool sent = info->si_code <= 0;
   const bool on_main_thread = gettid() == main_thread;
@@ -131,6 +167,13 @@ void OnSignal(int signal, siginfo_t* info, void*) {
                      : signal == SIGBUS ? "bus error"
                      : signal == SIGILL ? "illegal instruction"
                                         : "arithmetic fault";
+  // The page fault's error code tells a write (bit 1) from a read.
+  constexpr greg_t kWrite = 2;
+  const auto* machine = static_cast<const ucontext_t*>(context);
+  if (signal == SIGSEGV && (machine->uc_mcontext.gregs[REG_ERR] & kWrite) != 0 &&
+      IntoTheText(info->si_addr)) {
+    what = kWroteText;
+  }
   const char* place = on_main_thread ? RunEpilogue() : nullptr;
   char message[256];
   const std::size_t length = FaultMessage(message, sizeof message, place, what, on_main_thread);

@@ -19,6 +19,7 @@
 #include "decimal_digits.h"
 #include "dtsconv.h"
 #include "entry_points.h"
+#include "fault_guard.h"
 
 namespace host {
 
@@ -103,7 +104,9 @@ void SetUpRepeatedCall(RepeatedCall& call, DtsconvEntryPoint entry, ResultKind k
 // call through the probe, the status.
 inline std::int32_t CallAgain(RepeatedCall& call, const char* text) {
   LayOut(call.records, text, call.kind);
+  RunningOnText(text);
   const std::uint64_t probed = ProbeCall(&call.frame);
+  RunningOnText(nullptr);
   if (ProbeBroken(probed)) EndBrokenCall(call.frame, text);
   return static_cast<std::int32_t>(ProbeResult(probed));
 }

@@ -70,6 +70,8 @@
 //   BROKEN_MEMORY            DTSToS keeps 64 bytes of memory on every call
 //   BROKEN_ORDINAL_ONLY      every export by ordinal only (Windows; the .def)
 //   BROKEN_HUGE_CATALOGUE    200,000 definitions, templates and examples
+//   BROKEN_WRITES_TEXT       DTSToTS writes its text's first byte back over
+//                            itself: unseen but where the text is read-only
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +286,10 @@ int DTSCONV_CALL DTSToTS(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
   if (Misbehaves(text)) Misbehave();
+#if defined(BROKEN_WRITES_TEXT)
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
+  *const_cast<volatile char*>(text) = text[0];
+#endif
 #if defined(BROKEN_PAGE_END)
   if (EndsAPage(text)) {
     records::StringBuffer(block)[0] = '\0';

@@ -140,6 +140,24 @@ writes_above|writes the caller's stack above its arguments
 TABLE
 }
 
+# --compare judges every call through the probe as --check does: a copy
+# that breaks a rule of the calling convention, on every text or on the
+# dates of 1900 alone, differs from the library, with the rule and the text.
+case_compare_counts_a_broken_rule_as_a_difference() {
+  local fault line
+  while IFS='|' read -r fault line; do
+    run --compare "$(broken "$fault")" "1900/01/01 00:00:00.00"
+    # shellcheck disable=SC2053 # the line is a pattern
+    if [ "$status" -ne 8 ] || [[ $(sed -n 3p "$work/out") != $line ]]; then
+      fail "$fault: status $status"$'\n'"expected: $line"$'\n'"$(head -n 5 "$work/out")"$'\n'"$(cat "$work/err")"
+    fi
+  done <<'TABLE'
+stack|differs  DTSToS "" gives *, the other copy * and breaks the calling convention (leaves the stack 4 bytes off: it is not stdcall)
+writes_above|differs  DTSToD "" gives -1, the other copy -1 and breaks the calling convention (writes the caller's stack above its arguments)
+x87_in_1900|differs  DTSToD "1900/01/01 *" gives 2415020, the other copy 2415020 and breaks the calling convention (leaves values on the x87 register stack)
+TABLE
+}
+
 # A catalogue of any size is read within bounds: a clear failure.
 case_huge_catalogue_is_not_usable() {
   run --list --dll "$(broken huge_catalogue)"

@@ -72,6 +72,10 @@
 //   BROKEN_HUGE_CATALOGUE    200,000 definitions, templates and examples
 //   BROKEN_WRITES_TEXT       DTSToTS writes its text's first byte back over
 //                            itself: unseen but where the text is read-only
+// and in an export that only the stack and registers checks judge:
+//   BROKEN_JOB_REGISTERS     UFStartJob changes ESI
+//   BROKEN_JOB_STACK         UFEndJob writes the caller's word just above
+//                            its argument
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +150,26 @@ asm(".text\n"
     "  addl $8, %esp\n" BROKEN_AFTER
     "  ret $4\n");
 #define DTSToD DTSToDWork
+#endif
+#if defined(BROKEN_JOB_REGISTERS) || defined(BROKEN_JOB_STACK)
+// The export in assembly, under its stdcall name on Windows.
+#if defined(_WIN32)
+#define BROKEN_JOB_NAME(name) "_" name "@4"
+#else
+#define BROKEN_JOB_NAME(name) name
+#endif
+#if defined(BROKEN_JOB_REGISTERS)
+asm(".text\n"
+    ".globl " BROKEN_JOB_NAME("UFStartJob") "\n" BROKEN_JOB_NAME("UFStartJob") ":\n"
+    "  movl $1, %esi\n"
+    "  ret $4\n");
+#else
+// Above the return address and the argument.
+asm(".text\n"
+    ".globl " BROKEN_JOB_NAME("UFEndJob") "\n" BROKEN_JOB_NAME("UFEndJob") ":\n"
+    "  movl $0, 8(%esp)\n"
+    "  ret $4\n");
+#endif
 #endif
 // The library's own records and catalogue layout, as the real exports use them.
 #include "catalogue.h"
@@ -339,8 +363,10 @@ unsigned short DTSCONV_CALL UFGetVersion() {
 #endif
   return DTSCONV_INTERFACE_VERSION;
 }
+#if !defined(BROKEN_JOB_REGISTERS)
 void DTSCONV_CALL UFStartJob(unsigned int) {}
-#if !defined(BROKEN_MISSING_EXPORT)
+#endif
+#if !defined(BROKEN_MISSING_EXPORT) && !defined(BROKEN_JOB_STACK)
 void DTSCONV_CALL UFEndJob(unsigned int) {}
 #endif
 

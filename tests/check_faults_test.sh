@@ -89,6 +89,8 @@ constructor|linux|exports,lifecycle,interface version,catalogue,known answers,re
 ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
 writes_above|all|stack,reference|DTSToD writes the caller's stack above its arguments
 needs_alignment|all|stack,registers,reference|the library faulted (access violation) in DTSToD
+job_registers|all|registers|UFStartJob changes ESI
+job_stack|all|stack|UFEndJob writes the caller's stack above its arguments
 writes_text|all|known answers,record discipline,stack,registers,page end,threads,memory|the library wrote into the DateTimeString that it was given, which is read-only, in DTSToTS
 x87_in_1900|all|reference|DTSToD "1900/01/01 *" gives 2415020 and breaks the calling convention (leaves values on the x87 register stack), the reference 2415020
 TABLE

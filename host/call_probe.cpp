@@ -109,14 +109,17 @@ std::uint32_t dts_probe_slot asm("dts_probe_slot") = [] {
 #endif
 
 // More arguments than the probe has room for: the tool's own mistake, so
-// it ends the tool there, before anything is called. Reached by a jump
-// from the probe's first instructions, with the count in EAX.
+// it ends the tool there, before anything is called, with status 70 (the
+// software's own error, as sysexits.h numbers it), not abort(), which
+// under wine may start a debugger. Reached by a jump from the probe's
+// first instructions, with the count in EAX.
 extern "C" [[noreturn]] __attribute__((regparm(1), used)) void ProbeRefuses(
     std::uint32_t count) asm("dts_probe_refuses");
 extern "C" void ProbeRefuses(std::uint32_t count) {
   std::fprintf(stderr, "dtshost: the call probe was given %u arguments; it has room for %u\n",
                static_cast<unsigned>(count), static_cast<unsigned>(host::kMostProbedArguments));
-  std::abort();
+  std::fflush(stderr);
+  std::_Exit(host::kProbeRefusedStatus);
 }
 
 // The common case, every rule kept, costs the fewest instructions: it is

@@ -45,8 +45,9 @@ struct ProbedCall {
 };
 
 // The most arguments that the probe has room for; it refuses more, ending
-// the tool with a message, whoever calls it.
+// the tool with a message and kProbeRefusedStatus, whoever calls it.
 inline constexpr std::uint32_t kMostProbedArguments = 8;
+inline constexpr int kProbeRefusedStatus = 70;
 // The caller's words above the arguments that the probe guards.
 inline constexpr std::uint32_t kGuardedWords = 4;
 

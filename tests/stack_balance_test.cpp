@@ -189,9 +189,10 @@ TEST(CallProbe, CallsAtEachAlignment) {
 TEST(CallProbeDeathTest, RefusesMoreArgumentsThanItHasRoomFor) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::uint32_t arguments[host::kMostProbedArguments + 1] = {};
-  EXPECT_DEATH(host::CallProbed(reinterpret_cast<const void*>(ReportsEsp), arguments,
-                                host::kMostProbedArguments + 1),
-               "the call probe was given 9 arguments; it has room for 8");
+  EXPECT_EXIT(host::CallProbed(reinterpret_cast<const void*>(ReportsEsp), arguments,
+                               host::kMostProbedArguments + 1),
+              testing::ExitedWithCode(host::kProbeRefusedStatus),
+              "the call probe was given 9 arguments; it has room for 8");
 }
 
 // Threads that call through the probe at once each find their own

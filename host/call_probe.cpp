@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -92,20 +93,25 @@ static_assert(kMostProbedArguments == 8 && kGuardedWords == 4, "the assembly's f
 #if defined(_WIN32)
 // The slot's byte offset in the thread's environment block: TLS slots 0 to
 // 63 lie there from 0xE10 on. The program allocates its index before any
-// library is loaded, when the low slots are free.
+// library is loaded, when the low slots are free; with none free it ends
+// as a refused call does (below).
 extern "C" {
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-std::uint32_t dts_probe_slot asm("dts_probe_slot") = [] {
+std::uint32_t dts_probe_slot asm("dts_probe_slot") = 0;
+}
+namespace {
+[[gnu::constructor]] void AllocateProbeSlot() {
   constexpr DWORD kSlotsInBlock = 64;
   constexpr std::uint32_t kFirstSlot = 0xE10;
   const DWORD index = TlsAlloc();
   if (index >= kSlotsInBlock) {
-    std::fputs("dtshost: no thread-local slot is free for the call probe\n", stderr);
-    std::abort();
+    static_cast<void>(
+        std::fputs("dtshost: no thread-local slot is free for the call probe\n", stderr));
+    std::_Exit(host::kProbeRefusedStatus);
   }
-  return kFirstSlot + 4 * index;
-}();
+  dts_probe_slot = kFirstSlot + 4 * index;
 }
+}  // namespace
 #endif
 
 // More arguments than the probe has room for: the tool's own mistake, so
@@ -116,9 +122,11 @@ std::uint32_t dts_probe_slot asm("dts_probe_slot") = [] {
 extern "C" [[noreturn]] __attribute__((regparm(1), used)) void ProbeRefuses(
     std::uint32_t count) asm("dts_probe_refuses");
 extern "C" void ProbeRefuses(std::uint32_t count) {
-  std::fprintf(stderr, "dtshost: the call probe was given %u arguments; it has room for %u\n",
-               static_cast<unsigned>(count), static_cast<unsigned>(host::kMostProbedArguments));
-  std::fflush(stderr);
+  const std::string message = "dtshost: the call probe was given " + std::to_string(count) +
+                              " arguments; it has room for " +
+                              std::to_string(host::kMostProbedArguments) + "\n";
+  static_cast<void>(std::fputs(message.c_str(), stderr));
+  static_cast<void>(std::fflush(stderr));
   std::_Exit(host::kProbeRefusedStatus);
 }
 

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 #include "escaped_text.h"
@@ -50,14 +51,19 @@ const char* RunEpilogue() {
 }
 
 // Whether a write to `address` is one into the text given, its NUL
-// included; async-signal-safe.
+// included; async-signal-safe. It reads the text up to the address and
+// never past it, and only within the longest text that the tool gives, so
+// that a text whose NUL the library overwrote leads it nowhere else.
 bool IntoTheText(const void* address) {
+  constexpr std::uintptr_t kLongestText = 4096;
   const char* text = running_text;
-  if (text == nullptr) return false;
-  const char* end = text;
-  while (*end != '\0') ++end;
-  const auto* byte = static_cast<const char*>(address);
-  return byte >= text && byte <= end;
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  const auto first = reinterpret_cast<std::uintptr_t>(text);
+  if (text == nullptr || at < first || at - first > kLongestText) return false;
+  for (std::uintptr_t i = 0; i < at - first; ++i) {
+    if (text[i] == '\0') return false;
+  }
+  return true;
 }
 
 // What a write into the read-only text given is called in place of the

@@ -18,6 +18,8 @@ target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_re
 # The fuzzers' reference from the C library (fuzz/sscanf_reference.h), which
 # judges the tool's reference where glibc is the C library.
 target_include_directories(reference_comparison_test PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+dts_add_test(judged_calls_test judged_calls_test.cpp)
+target_link_libraries(judged_calls_test PRIVATE dtshost_parts dtshost_reference)
 
 # Copies of the library with one fault each, which dtshost --check must
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each
@@ -27,7 +29,8 @@ set(broken_faults
     writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip faults_on_text
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
-    missing_parameter error_text page_end worked_row worked_row_at_page_end constructor)
+    missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
+    writes_above needs_alignment x87_in_1900 writes_text job_registers job_stack)
 if(WIN32)
   list(APPEND broken_faults raise ordinal_only ordinals handled_fault)
 endif()

@@ -16,6 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+started=$SECONDS
 work=$(mktemp -d)
 jobs=()
 trap 'for job in "${jobs[@]}"; do kill -- -"$job" 2>/dev/null; done; rm -rf "$work"' EXIT
@@ -30,10 +31,12 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(($(nproc) * 2))}
 mapfile -t workflows < <(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)".*/\1/p')
 trees=("${workflows[@]}" bench fuzz)
 
-# finished NAME STATUS: NAME's exit status, in $work/NAME.status at once.
+# finished NAME STATUS: NAME's exit status, in $work/NAME.status at once,
+# and the second of the run at which it ended, in $work/ended.
 finished() {
   echo "$2" >"$work/$1.status.new"
   mv "$work/$1.status.new" "$work/$1.status"
+  echo "$1 $((SECONDS - started))" >>"$work/ended"
 }
 
 # done_with NAME: wait until $work/NAME.status is written, and say whether
@@ -183,5 +186,7 @@ passed+=("clang-format")
 show tidy
 passed+=("clang-tidy")
 
+# When each step ended, for whoever makes the run shorter.
+echo "test.sh: seconds at which each step ended: $(sort -k2 -n "$work/ended" | tr '\n' ' ')all $((SECONDS - started))"
 summary=$(printf '%s, ' "${passed[@]}")
 echo "test.sh: all passed: ${summary%, }"

@@ -65,16 +65,22 @@ TEST(StraightPath, EachEntryPointRunsFewInstructionsOnTheCommonText) {
   void* handler = AddVectoredExceptionHandler(1, CountStep);
   ASSERT_NE(handler, nullptr);
 
-  // The most each may take: the straight path of the shipped build, which
-  // a change of flags or code that lengthens it must answer for.
+  // The most each may take: the straight path of today's build by each
+  // compiler (clang's is what ships), which a change of flags or code that
+  // lengthens it must answer for.
+#if defined(__clang__)
+  const LONG most[] = {50, 41, 31};
+#else
+  const LONG most[] = {52, 44, 30};
+#endif
   const struct {
     const char* name;
     host::ResultKind kind;
     LONG most;
   } cases[] = {
-      {"DTSToD", host::ResultKind::Date, 50},
-      {"DTSToS", host::ResultKind::Number, 41},
-      {"DTSToTS", host::ResultKind::String, 31},
+      {"DTSToD", host::ResultKind::Date, most[0]},
+      {"DTSToS", host::ResultKind::Number, most[1]},
+      {"DTSToTS", host::ResultKind::String, most[2]},
   };
   const char* const text = "2000/01/01 12:34:56.78";
   for (const auto& c : cases) {

@@ -11,8 +11,8 @@
 # wine they spend much of their time waiting). clang-tidy runs from the end
 # of the configuring, at the lowest priority, on the processor time that the
 # builds and tests leave, with the compile commands of the configured fuzz
-# and win32 trees. The fuzzers run when all else is done, so that each has a
-# processor to itself.
+# and win32 trees. The fuzzers run when all else but clang-tidy is done, so
+# that each has a processor to itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -170,10 +170,9 @@ for workflow in "${workflows[@]}"; do
 done
 show bench
 passed+=("bench and coverage scripts")
-# Nothing else runs while the fuzzers do: clang-tidy ends first (its
-# result is shown below).
-done_with tidy || true
 
+# Nothing else runs while the fuzzers do but clang-tidy, at the lowest
+# priority, on what they leave (its result is shown below).
 echo "== fuzz (12 s a target)"
 bash scripts/fuzz.sh 12 | tee "$work/fuzz.log"
 passed+=("fuzz ($(grep -cE '^fuzz_[a-z0-9_]+: ' "$work/fuzz.log") targets, 12 s each)")

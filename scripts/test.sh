@@ -108,7 +108,7 @@ test_bench() {
 tidy() {
   local here=$PWD windows=("$PWD/interface/dll_main.cpp") source pattern
   renice -n 19 -p "$BASHPID" >/dev/null
-  run-clang-tidy -quiet -p build/fuzz "^$here/(interface|conversions|host|dtshost)/[^/]+\.cpp$" |
+  run-clang-tidy -quiet -p build/fuzz "^$here/(interface|conversions|host|dtshost)/[^/]+\.cpp$" 2>&1 |
     without_counts || return 1
   mkdir -p "$work/tidy-win32"
   sed 's/ -gno-codeview-command-line//g' build/win32/compile_commands.json \
@@ -117,13 +117,15 @@ tidy() {
     grep -q '_WIN32' "$source" && windows+=("$here/$source")
   done
   pattern=$(printf '%s|' "${windows[@]}")
-  run-clang-tidy -quiet -p "$work/tidy-win32" "^(${pattern%|})$" | without_counts
+  run-clang-tidy -quiet -p "$work/tidy-win32" "^(${pattern%|})$" 2>&1 | without_counts || return 1
+  echo "clang-tidy: no findings in interface/, conversions/, host/ and dtshost/ (i386 Linux, and the ${#windows[@]} sources with Windows code for mingw)"
 }
 
 # clang-tidy counts the warnings that it found in system headers and did not
-# show ("N warnings generated."): they are no findings, so they are not printed.
+# show ("N warnings generated."), and run-clang-tidy names each command it
+# runs: neither is a finding, so neither is printed.
 without_counts() {
-  grep -Ev '^[0-9]+ warnings? generated\.$' || true
+  grep -Ev '^([0-9]+ warnings? generated\.|clang-tidy(-[0-9]+)? .*)$' || true
 }
 
 # in_background NAME COMMAND...: COMMAND in a process group of its own, so

@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <iterator>
 
+#include "entry_points.h"
 #include "library.h"
 
 namespace {
@@ -65,30 +67,24 @@ TEST(StraightPath, EachEntryPointRunsFewInstructionsOnTheCommonText) {
   void* handler = AddVectoredExceptionHandler(1, CountStep);
   ASSERT_NE(handler, nullptr);
 
-  // The most each may take: the straight path of today's build by each
-  // compiler (clang's is what ships), which a change of flags or code that
-  // lengthens it must answer for.
+  // The most each may take, in the order of host::kEntryPoints: the
+  // straight path of today's build by each compiler (clang's is what
+  // ships), which a change of flags or code that lengthens it must answer
+  // for.
 #if defined(__clang__)
-  const LONG most[] = {50, 41, 31};
+  const LONG most[] = {50, 31, 41};
 #else
-  const LONG most[] = {52, 44, 30};
+  const LONG most[] = {52, 30, 44};
 #endif
-  const struct {
-    const char* name;
-    host::ResultKind kind;
-    LONG most;
-  } cases[] = {
-      {"DTSToD", host::ResultKind::Date, most[0]},
-      {"DTSToS", host::ResultKind::Number, most[1]},
-      {"DTSToTS", host::ResultKind::String, most[2]},
-  };
+  static_assert(std::size(most) == std::size(host::kEntryPoints));
   const char* const text = "2000/01/01 12:34:56.78";
-  for (const auto& c : cases) {
-    const LONG steps = StepsOf(EntryPointNamed(c.name), c.kind, text);
-    std::printf("%-8s %ld instructions on \"%s\"\n", c.name, static_cast<long>(steps), text);
+  for (std::size_t i = 0; i < std::size(most); ++i) {
+    const host::EntryPoint& entry = host::kEntryPoints[i];
+    const LONG steps = StepsOf(EntryPointNamed(entry.name), entry.kind, text);
+    std::printf("%-8s %ld instructions on \"%s\"\n", entry.name, static_cast<long>(steps), text);
     // Stepping that reported nothing would pass any limit.
-    EXPECT_GT(steps, 10) << c.name;
-    EXPECT_LE(steps, c.most) << c.name;
+    EXPECT_GT(steps, 10) << entry.name;
+    EXPECT_LE(steps, most[i]) << entry.name;
   }
   RemoveVectoredExceptionHandler(handler);
 }

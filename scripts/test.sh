@@ -23,8 +23,8 @@ trap 'for job in "${jobs[@]}"; do kill -- -"$job" 2>/dev/null; done; rm -rf "$wo
 passed=()
 
 # A preset's tests name no number of tests at a time, so that it follows the
-# machine: two to a processor for each of the two wine trees and the native
-# ones, since a test under wine mostly waits for it.
+# machine: two to a processor in each tree, the trees' tests running side by
+# side, since a test under wine mostly waits for it.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(($(nproc) * 2))}
 
 # Each workflow's configure, build and test presets have the workflow's name.

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "date_conversion.h"
@@ -53,10 +54,22 @@ std::int32_t CallConversions(void*, ResultKind kind, CallRecords& records) {
 }
 
 // A mark in the slot or the buffer before each call, so that a source that
-// writes no result cannot pass with the result of the text before.
+// writes no result cannot pass with the result of the text before; and,
+// when the walk is fenced, in every byte of the records and their guards.
 constexpr unsigned char kUnwritten = 0xA5;
 
-void Prepare(CallRecords& records, const char* text, ResultKind kind) {
+// The records of one call between guard bytes: what a call writes just
+// before or past them lands in a guard.
+constexpr std::size_t kGuardBytes = 16;
+struct FencedRecords {
+  unsigned char before[kGuardBytes];
+  CallRecords records;
+  unsigned char after[kGuardBytes];
+};
+
+void Prepare(FencedRecords& fenced, const char* text, ResultKind kind, FencedRecords* snapshot) {
+  CallRecords& records = fenced.records;
+  if (snapshot != nullptr) std::memset(static_cast<void*>(&fenced), kUnwritten, sizeof fenced);
   LayOut(records, text, kind);
   records.broken = 0;
   records.imbalance = 0;
@@ -66,6 +79,53 @@ void Prepare(CallRecords& records, const char* text, ResultKind kind) {
   } else {
     std::memset(records.block + kSlot, kUnwritten, sizeof(double));
   }
+  if (snapshot != nullptr) *snapshot = fenced;
+}
+
+// The bytes of the return slot that a call writes: the Date, the Number, or
+// none for a String, whose slot holds the host's buffer address.
+constexpr std::size_t SlotBytesWritten(ResultKind kind) {
+  return kind == ResultKind::Date     ? sizeof(std::int32_t)
+         : kind == ResultKind::Number ? sizeof(double)
+                                      : 0;
+}
+
+bool Same(const unsigned char* a, const unsigned char* b, std::size_t from, std::size_t to) {
+  return from >= to || std::memcmp(a + from, b + from, to - from) == 0;
+}
+
+// What a call wrote outside its result, comparing the records after it
+// with the ones before, in words; empty when nothing.
+std::string Strays(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
+  std::string strays;
+  const auto add = [&strays](const char* what) {
+    strays += (strays.empty() ? "" : ", ") + std::string(what);
+  };
+  const CallRecords& now = after.records;
+  const CallRecords& then = before.records;
+  const std::size_t slot_end = kSlot + SlotBytesWritten(kind);
+  if (!Same(now.block, then.block, 0, kSlot) ||
+      !Same(now.block, then.block, slot_end, sizeof now.block)) {
+    add("writes into the CallBlock outside its result");
+  }
+  if (!Same(now.entry, then.entry, 0, sizeof now.entry)) add("writes into the ParamEntry");
+  const auto* buffer_now = reinterpret_cast<const unsigned char*>(now.buffer);
+  const auto* buffer_then = reinterpret_cast<const unsigned char*>(then.buffer);
+  if (kind == ResultKind::String) {
+    const void* nul = std::memchr(now.buffer, '\0', sizeof now.buffer);
+    const std::size_t result =
+        nul == nullptr ? sizeof now.buffer : static_cast<const char*>(nul) - now.buffer;
+    if (!Same(buffer_now, buffer_then, result + 1, sizeof now.buffer)) {
+      add("writes into the String buffer past the NUL of its result");
+    }
+  } else if (!Same(buffer_now, buffer_then, 0, sizeof now.buffer)) {
+    add("writes into a String buffer that is not its own");
+  }
+  if (!Same(after.before, before.before, 0, kGuardBytes) ||
+      !Same(after.after, before.after, 0, kGuardBytes)) {
+    add("writes next to the host's records");
+  }
+  return strays;
 }
 
 bool SameResult(const CallRecords& first, const CallRecords& second, ResultKind kind) {
@@ -90,41 +150,48 @@ bool SameCall(const CallResult& a, const CallResult& b) {
 struct Comparison {
   const ResultSource& first;
   const ResultSource& second;
-  std::size_t most;
-  std::vector<Difference> found;
-  CallRecords records[2];
-  DifferenceFound on_found = nullptr;
-  void* context = nullptr;
+  const ReferenceWalk& walk;
+  std::uint64_t compared = 0;
+  bool stopped = false;
+  FencedRecords records[2] = {};
+  FencedRecords prepared[2] = {};  // the records as laid out, when the walk is fenced
 };
 
-// Both sources on `text`, each function; false once `most` differences are found.
+// Both sources on `text`, each function; false when the walk is to stop.
 bool Compare(Comparison& c, const char* text, const char* placement) {
+  if (c.walk.go_on != nullptr && !c.walk.go_on(c.walk.context, c.compared)) {
+    c.stopped = true;
+    return false;
+  }
+  const bool fenced = c.walk.fenced;
   for (const ResultKind kind : kKinds) {
-    Prepare(c.records[0], text, kind);
-    Prepare(c.records[1], text, kind);
-    const std::int32_t first = c.first.call(c.first.context, kind, c.records[0]);
-    const std::int32_t second = c.second.call(c.second.context, kind, c.records[1]);
-    // A call that broke a rule of the calling convention differs whatever
-    // it gave.
-    if (first == second && c.records[0].broken == 0 && c.records[1].broken == 0 &&
-        (first != DTSCONV_NO_ERROR || SameResult(c.records[0], c.records[1], kind))) {
+    Prepare(c.records[0], text, kind, fenced ? &c.prepared[0] : nullptr);
+    Prepare(c.records[1], text, kind, fenced ? &c.prepared[1] : nullptr);
+    CallRecords& first_records = c.records[0].records;
+    CallRecords& second_records = c.records[1].records;
+    const std::int32_t first = c.first.call(c.first.context, kind, first_records);
+    const std::int32_t second = c.second.call(c.second.context, kind, second_records);
+    std::string first_strays;
+    std::string second_strays;
+    if (fenced) {
+      first_strays = Strays(c.records[0], c.prepared[0], kind);
+      second_strays = Strays(c.records[1], c.prepared[1], kind);
+    }
+    // A call that broke a rule of the calling convention, or wrote outside
+    // its result, differs whatever it gave.
+    if (first == second && first_records.broken == 0 && second_records.broken == 0 &&
+        first_strays.empty() && second_strays.empty() &&
+        (first != DTSCONV_NO_ERROR || SameResult(first_records, second_records, kind))) {
       continue;
     }
-    Difference difference{kind, text, placement, ResultOf(first, c.records[0], kind),
-                          ResultOf(second, c.records[1], kind)};
-    // The set reaches some texts by more than one way, and places them in
-    // more than one place: one difference stands for all of them.
-    bool known = false;
-    for (const Difference& found : c.found) {
-      known = known || (found.kind == kind && found.text == difference.text &&
-                        SameCall(found.first, difference.first) &&
-                        SameCall(found.second, difference.second));
+    if (c.walk.differs != nullptr) {
+      c.walk.differs(c.walk.context,
+                     Difference{kind, text, placement, ResultOf(first, first_records, kind),
+                                ResultOf(second, second_records, kind), std::move(first_strays),
+                                std::move(second_strays)});
     }
-    if (known) continue;
-    c.found.push_back(std::move(difference));
-    if (c.on_found != nullptr) c.on_found(c.context, c.found.back());
-    if (c.found.size() >= c.most) return false;
   }
+  ++c.compared;
   return true;
 }
 
@@ -252,25 +319,71 @@ ResultSource ConversionsReference() {
   return {CallConversions, nullptr};
 }
 
-std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
-                                                  const ResultSource& second, std::size_t most) {
-  return DifferencesOnReferenceSet(first, second, most, nullptr, nullptr);
+WalkEnd WalkReferenceSet(const ResultSource& first, const ResultSource& second,
+                         const ReferenceWalk& walk) {
+  Comparison c{first, second, walk};
+  if (CompareGeneratedTexts(c)) CompareDates(c);
+  return {c.compared, !c.stopped};
 }
 
+void CompareOneText(const ResultSource& first, const ResultSource& second, const char* text,
+                    const ReferenceWalk& walk) {
+  Comparison c{first, second, walk};
+  Compare(c, text, "");
+}
+
+std::uint64_t ReferenceSetSize() {
+  // Two sources that write nothing agree everywhere, at the cost of the
+  // walk alone.
+  const ResultSource nothing{[](void*, ResultKind, CallRecords&) { return DTSCONV_NO_ERROR; },
+                             nullptr};
+  return WalkReferenceSet(nothing, nothing, ReferenceWalk{}).compared;
+}
+
+namespace {
+
+// The differences of DifferencesOnReferenceSet and AgreeOn.
+struct Collected {
+  std::size_t most;
+  std::vector<Difference> found;
+};
+
+void Collect(void* context, const Difference& difference) {
+  auto* collected = static_cast<Collected*>(context);
+  if (collected->found.size() >= collected->most) return;
+  // The set reaches some texts by more than one way, and places them in
+  // more than one place: one difference stands for all of them.
+  for (const Difference& found : collected->found) {
+    if (found.kind == difference.kind && found.text == difference.text &&
+        SameCall(found.first, difference.first) && SameCall(found.second, difference.second) &&
+        found.first_strays == difference.first_strays &&
+        found.second_strays == difference.second_strays) {
+      return;
+    }
+  }
+  collected->found.push_back(difference);
+}
+
+bool CollectedFewer(void* context, std::uint64_t) {
+  const auto* collected = static_cast<const Collected*>(context);
+  return collected->found.size() < collected->most;
+}
+
+}  // namespace
+
 std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
-                                                  const ResultSource& second, std::size_t most,
-                                                  DifferenceFound found, void* context) {
-  Comparison c{first, second, most, {}, {}, found, context};
-  if (most > 0 && CompareGeneratedTexts(c)) CompareDates(c);
-  return c.found;
+                                                  const ResultSource& second, std::size_t most) {
+  Collected collected{most, {}};
+  WalkReferenceSet(first, second, ReferenceWalk{Collect, CollectedFewer, &collected, false});
+  return std::move(collected.found);
 }
 
 bool AgreeOn(const ResultSource& first, const ResultSource& second, const char* text,
-             Difference* difference) {
-  Comparison c{first, second, 1, {}, {}};
-  Compare(c, text, "");
-  if (c.found.empty()) return true;
-  *difference = c.found.front();
+             Difference* difference, bool fenced) {
+  Collected collected{1, {}};
+  CompareOneText(first, second, text, ReferenceWalk{Collect, nullptr, &collected, fenced});
+  if (collected.found.empty()) return true;
+  *difference = std::move(collected.found.front());
   return false;
 }
 

@@ -76,6 +76,8 @@
 //   BROKEN_JOB_REGISTERS     UFStartJob changes ESI
 //   BROKEN_JOB_STACK         UFEndJob writes the caller's word just above
 //                            its argument
+// For --compare:
+//   BROKEN_SLOW              DTSToD takes 20 ms a call and is otherwise right
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,10 @@
 #endif
 #if defined(_WIN32)
 #include <windows.h>
+#endif
+
+#if defined(BROKEN_SLOW) && !defined(_WIN32)
+#include <time.h>
 #endif
 
 #include "date_conversion.h"
@@ -190,6 +196,18 @@ int Deeper(int depth) {
 }
 #endif
 
+#if defined(BROKEN_SLOW)
+// 20 ms of nothing: a copy on a slow machine, or one that waits for a lock.
+void Slowly() {
+#if defined(_WIN32)
+  Sleep(20);
+#else
+  timespec pause{0, 20'000'000};
+  nanosleep(&pause, nullptr);
+#endif
+}
+#endif
+
 #if defined(BROKEN_CONSTRUCTOR)
 // A write through an address that nothing is mapped at, as the library loads.
 __attribute__((constructor)) void FaultOnLoad() {
@@ -285,6 +303,9 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
     unsigned quotient = 1, remainder = 0;
     asm volatile("divl %2" : "+a"(quotient), "+d"(remainder) : "r"(0u));
   }
+#endif
+#if defined(BROKEN_SLOW)
+  Slowly();
 #endif
   std::int32_t day = dtsconv::ScannedDateToDayNumber(text);
 #if defined(BROKEN_X87_IN_1900)

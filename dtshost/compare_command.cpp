@@ -2,6 +2,7 @@
 // terminal.
 #include "compare_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -10,6 +11,12 @@
 #include "library_check.h"
 #include "system_text.h"
 #include "tool_options.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace host {
 
@@ -85,17 +92,67 @@ std::string StepName(std::uint32_t step) {
   return "the comparison";
 }
 
+// Whether the tool's standard error is a terminal, where the walk's
+// progress is shown.
+bool StandardErrorIsATerminal() {
+#if defined(_WIN32)
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+#else
+  return isatty(2) == 1;
+#endif
+}
+
 // What the tool makes of the worker's lines: its messages go to standard
-// error, what it raised is kept for the message of its end, and the rest
-// is the comparison's output.
+// error, what it raised is kept for the message of its end, its progress
+// is shown on a terminal, and the rest is the comparison's output.
 struct Relay {
   OutputStream* out;
+  bool terminal;  // standard error is a terminal
   std::string raised;
   bool said_message = false;
+  std::size_t progress_shown = 0;  // the characters of the progress line on the terminal
 };
+
+// Wipes the progress line, so that the next line starts on a clean one.
+void WipeProgress(Relay* relay) {
+  if (relay->progress_shown == 0) return;
+  WriteStandardError("\r" + std::string(relay->progress_shown, ' ') + "\r");
+  relay->progress_shown = 0;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "% COMPARED TOTAL", as the walk says it, shown in place of the last.
+void ShowProgress(Relay* relay, std::string_view numbers) {
+  const std::size_t space = numbers.find(' ');
+  if (!relay->terminal || space == std::string_view::npos) return;
+  const std::string_view compared = numbers.substr(0, space);
+  const std::string_view total = numbers.substr(space + 1);
+  if (!AllDigits(compared) || !AllDigits(total) || compared.size() > 12 || total.size() > 12) {
+    return;
+  }
+  const unsigned long long done = std::stoull(std::string(compared));
+  const unsigned long long all = std::stoull(std::string(total));
+  const std::string line = "dtshost: compared " + std::string(compared) + " of " +
+                           std::string(total) + " texts of the reference set (" +
+                           std::to_string(all == 0 ? 0 : done * 100 / all) + "%)";
+  WriteStandardError(
+      "\r" + line +
+      std::string(line.size() < relay->progress_shown ? relay->progress_shown - line.size() : 0,
+                  ' '));
+  relay->progress_shown = std::max(line.size(), relay->progress_shown);
+}
 
 void Relayed(void* context, std::string_view line) {
   auto* relay = static_cast<Relay*>(context);
+  if (line.starts_with("% ")) {
+    ShowProgress(relay, line.substr(2));
+    return;
+  }
+  WipeProgress(relay);
   if (line.starts_with("! ")) {
     relay->raised = line.substr(2);
   } else if (line.starts_with("terminate called")) {
@@ -116,8 +173,9 @@ void Relayed(void* context, std::string_view line) {
 
 int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds,
                     OutputStream* out) {
-  Relay relay{out, {}, false};
+  Relay relay{out, StandardErrorIsATerminal(), {}, false, 0};
   const WorkerEnd end = RunWatchedWorker(kCompareWorkerOption, arguments, seconds, Relayed, &relay);
+  WipeProgress(&relay);
   out->Flush();
   if (end.finished != 0) return static_cast<int>(end.finished - 1);
   if (end.how == WorkerEnd::How::kNotStarted) {
@@ -170,6 +228,7 @@ struct Walker {
   std::uint64_t next_reading = 0;
   std::uint64_t texts_between = 1;
   std::chrono::steady_clock::time_point last_reading = {};
+  std::chrono::steady_clock::time_point last_progress = {};
 };
 
 void WalkerFound(void* context, const Difference& difference) {
@@ -177,12 +236,22 @@ void WalkerFound(void* context, const Difference& difference) {
   Found(difference, walker->tally, walker->out);
 }
 
-bool WithinBound(void* context, std::uint64_t compared) {
+// Says how far the walk has got, at most once a second, as a line "%
+// COMPARED TOTAL", which the tool shows when its standard error is a
+// terminal.
+constexpr auto kProgressEvery = std::chrono::seconds(1);
+
+// The walk's pace: the clock read about once a millisecond, the walk
+// ended at the bound, and its progress said.
+bool Pace(void* context, std::uint64_t compared) {
   auto* walker = static_cast<Walker*>(context);
   const CopyComparison& comparison = *walker->comparison;
-  if (comparison.stop_after == 0 || compared < walker->next_reading) return true;
+  if (compared < walker->next_reading) return true;
   const auto now = std::chrono::steady_clock::now();
-  if (now - comparison.began >= std::chrono::seconds(comparison.stop_after)) return false;
+  if (comparison.stop_after != 0 &&
+      now - comparison.began >= std::chrono::seconds(comparison.stop_after)) {
+    return false;
+  }
   const auto since = now - walker->last_reading;
   walker->last_reading = now;
   if (since < std::chrono::milliseconds(1) && walker->texts_between < 4096) {
@@ -191,6 +260,12 @@ bool WithinBound(void* context, std::uint64_t compared) {
     walker->texts_between /= 2;
   }
   walker->next_reading = compared + walker->texts_between;
+  if (now - walker->last_progress >= kProgressEvery) {
+    walker->last_progress = now;
+    walker->out->WriteLines("% " + std::to_string(compared) + " " +
+                            std::to_string(comparison.reference_size) + "\n");
+    walker->out->Flush();
+  }
   return true;
 }
 
@@ -204,14 +279,15 @@ void CompareOnText(const char* text, CopyComparison* comparison, OutputStream* o
 }
 
 void CompareOnReferenceSet(CopyComparison* comparison, OutputStream* out) {
+  comparison->reference_size = ReferenceSetSize();
   Walker walker{comparison, &comparison->reference, out};
   walker.last_reading = std::chrono::steady_clock::now();
+  walker.last_progress = walker.last_reading;
   const WalkEnd end =
       WalkReferenceSet(Watched(&comparison->watched[0]), Watched(&comparison->watched[1]),
-                       ReferenceWalk{WalkerFound, WithinBound, &walker, true});
+                       ReferenceWalk{WalkerFound, Pace, &walker, true});
   comparison->reference.texts = end.compared;
   comparison->reference_whole = end.whole;
-  if (!end.whole) comparison->reference_size = ReferenceSetSize();
 }
 
 namespace {

@@ -5,6 +5,9 @@
 // records, so that the first difference is the same on every run.
 #include "reference_comparison.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -58,18 +61,35 @@ std::int32_t CallConversions(void*, ResultKind kind, CallRecords& records) {
 // when the walk is fenced, in every byte of the records and their guards.
 constexpr unsigned char kUnwritten = 0xA5;
 
-// The records of one call between guard bytes: what a call writes just
-// before or past them lands in a guard.
+// The records of one call between guard bytes, with a String buffer of
+// their own that a fenced String call is given, since the probe's verdict
+// follows the records' buffer: what a call writes just before the records
+// or past its String buffer lands in a guard.
 constexpr std::size_t kGuardBytes = 16;
 struct FencedRecords {
   unsigned char before[kGuardBytes];
   CallRecords records;
+  char string_buffer[DTSCONV_STRING_BUFFER_SIZE];
   unsigned char after[kGuardBytes];
 };
 
-void Prepare(FencedRecords& fenced, const char* text, ResultKind kind, FencedRecords* snapshot) {
-  CallRecords& records = fenced.records;
-  if (snapshot != nullptr) std::memset(static_cast<void*>(&fenced), kUnwritten, sizeof fenced);
+// The length of the text in a String buffer, or the buffer's size when it
+// holds no NUL; 16 bytes at a time, as SlotText looks.
+std::size_t TextLength(const char* buffer) {
+  constexpr std::size_t kSize = DTSCONV_STRING_BUFFER_SIZE;
+  static_assert(kSize >= 16);
+  for (std::size_t at = 0;; at += 16) {
+    // The last 16 overlap the ones before.
+    const std::size_t from = std::min(at, kSize - 16);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
+    const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    if (nuls != 0)
+      return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(nuls)));
+    if (from == kSize - 16) return kSize;
+  }
+}
+
+void MarkResult(CallRecords& records, const char* text, ResultKind kind) {
   LayOut(records, text, kind);
   records.broken = 0;
   records.imbalance = 0;
@@ -79,7 +99,40 @@ void Prepare(FencedRecords& fenced, const char* text, ResultKind kind, FencedRec
   } else {
     std::memset(records.block + kSlot, kUnwritten, sizeof(double));
   }
-  if (snapshot != nullptr) *snapshot = fenced;
+}
+
+// Lays out the records for a call; when the walk is fenced, its snapshot
+// too, which the records equal before each call (Restore).
+void Prepare(FencedRecords& fenced, const char* text, ResultKind kind, FencedRecords* snapshot) {
+  CallRecords& records = fenced.records;
+  MarkResult(records, text, kind);
+  if (snapshot == nullptr) return;
+  if (kind == ResultKind::String) {
+    WriteAddress(records.block, kSlot, fenced.string_buffer);
+    fenced.string_buffer[0] = static_cast<char>(kUnwritten);
+    fenced.string_buffer[1] = '\0';
+    std::memcpy(snapshot->records.buffer, records.buffer, 2);
+    std::memcpy(snapshot->string_buffer, fenced.string_buffer, 2);
+  }
+  // The same bytes, the records' own addresses included.
+  std::memcpy(snapshot->records.block, records.block, sizeof records.block);
+  std::memcpy(snapshot->records.entry, records.entry, sizeof records.entry);
+}
+
+// A fenced String call's result, from its own buffer to the records',
+// where the comparison reads it.
+void Deliver(FencedRecords& fenced, ResultKind kind) {
+  if (kind != ResultKind::String) return;
+  const std::size_t written =
+      std::min(TextLength(fenced.string_buffer) + 1, sizeof fenced.string_buffer);
+  std::memcpy(fenced.records.buffer, fenced.string_buffer, written);
+}
+
+// The records and their snapshot at the start of a fenced walk: every byte
+// marked.
+void Fence(FencedRecords& fenced, FencedRecords& snapshot) {
+  std::memset(static_cast<void*>(&fenced), kUnwritten, sizeof fenced);
+  std::memset(static_cast<void*>(&snapshot), kUnwritten, sizeof snapshot);
 }
 
 // The bytes of the return slot that a call writes: the Date, the Number, or
@@ -90,8 +143,20 @@ constexpr std::size_t SlotBytesWritten(ResultKind kind) {
                                       : 0;
 }
 
+// Whether bytes [from, to) of `a` and `b` are the same; 16 at a time, as
+// this runs twice a call over most of the String buffer, where the C
+// library's memcmp goes byte by byte on some systems.
 bool Same(const unsigned char* a, const unsigned char* b, std::size_t from, std::size_t to) {
-  return from >= to || std::memcmp(a + from, b + from, to - from) == 0;
+  std::size_t at = from;
+  for (; at + 16 <= to; at += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF) return false;
+  }
+  for (; at < to; ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
 }
 
 // What a call wrote outside its result, comparing the records after it
@@ -109,16 +174,18 @@ std::string Strays(const FencedRecords& after, const FencedRecords& before, Resu
     add("writes into the CallBlock outside its result");
   }
   if (!Same(now.entry, then.entry, 0, sizeof now.entry)) add("writes into the ParamEntry");
-  const auto* buffer_now = reinterpret_cast<const unsigned char*>(now.buffer);
-  const auto* buffer_then = reinterpret_cast<const unsigned char*>(then.buffer);
-  if (kind == ResultKind::String) {
-    const void* nul = std::memchr(now.buffer, '\0', sizeof now.buffer);
-    const std::size_t result =
-        nul == nullptr ? sizeof now.buffer : static_cast<const char*>(nul) - now.buffer;
-    if (!Same(buffer_now, buffer_then, result + 1, sizeof now.buffer)) {
-      add("writes into the String buffer past the NUL of its result");
-    }
-  } else if (!Same(buffer_now, buffer_then, 0, sizeof now.buffer)) {
+  const auto* given_now = reinterpret_cast<const unsigned char*>(after.string_buffer);
+  const auto* given_then = reinterpret_cast<const unsigned char*>(before.string_buffer);
+  if (kind == ResultKind::String &&
+      !Same(given_now, given_then, TextLength(after.string_buffer) + 1,
+            sizeof after.string_buffer)) {
+    add("writes into the String buffer past the NUL of its result");
+  }
+  // The records' own buffer is no call's, and so is the one of a String
+  // call to a Date or Number call.
+  if (!Same(reinterpret_cast<const unsigned char*>(now.buffer),
+            reinterpret_cast<const unsigned char*>(then.buffer), 0, sizeof now.buffer) ||
+      (kind != ResultKind::String && !Same(given_now, given_then, 0, sizeof after.string_buffer))) {
     add("writes into a String buffer that is not its own");
   }
   if (!Same(after.before, before.before, 0, kGuardBytes) ||
@@ -126,6 +193,21 @@ std::string Strays(const FencedRecords& after, const FencedRecords& before, Resu
     add("writes next to the host's records");
   }
   return strays;
+}
+
+// Makes the records after a fenced call their snapshot again: the String
+// that it wrote, or everything when it wrote elsewhere too; the slot is
+// marked before the next call.
+void Restore(FencedRecords& after, const FencedRecords& before, ResultKind kind, bool strayed) {
+  if (strayed) {
+    std::memcpy(static_cast<void*>(&after), &before, sizeof after);
+    return;
+  }
+  if (kind != ResultKind::String) return;
+  const std::size_t written =
+      std::min(TextLength(after.string_buffer) + 1, sizeof after.string_buffer);
+  std::memcpy(after.records.buffer, before.records.buffer, written);
+  std::memcpy(after.string_buffer, before.string_buffer, written);
 }
 
 bool SameResult(const CallRecords& first, const CallRecords& second, ResultKind kind) {
@@ -153,15 +235,25 @@ struct Comparison {
   const ReferenceWalk& walk;
   std::uint64_t compared = 0;
   bool stopped = false;
+  bool counting = false;  // only count the texts: ReferenceSetSize
   FencedRecords records[2] = {};
   FencedRecords prepared[2] = {};  // the records as laid out, when the walk is fenced
 };
+
+void FenceAll(Comparison& c) {
+  Fence(c.records[0], c.prepared[0]);
+  Fence(c.records[1], c.prepared[1]);
+}
 
 // Both sources on `text`, each function; false when the walk is to stop.
 bool Compare(Comparison& c, const char* text, const char* placement) {
   if (c.walk.go_on != nullptr && !c.walk.go_on(c.walk.context, c.compared)) {
     c.stopped = true;
     return false;
+  }
+  if (c.counting) {
+    ++c.compared;
+    return true;
   }
   const bool fenced = c.walk.fenced;
   for (const ResultKind kind : kKinds) {
@@ -176,19 +268,24 @@ bool Compare(Comparison& c, const char* text, const char* placement) {
     if (fenced) {
       first_strays = Strays(c.records[0], c.prepared[0], kind);
       second_strays = Strays(c.records[1], c.prepared[1], kind);
+      Deliver(c.records[0], kind);
+      Deliver(c.records[1], kind);
     }
     // A call that broke a rule of the calling convention, or wrote outside
     // its result, differs whatever it gave.
-    if (first == second && first_records.broken == 0 && second_records.broken == 0 &&
-        first_strays.empty() && second_strays.empty() &&
-        (first != DTSCONV_NO_ERROR || SameResult(first_records, second_records, kind))) {
-      continue;
-    }
-    if (c.walk.differs != nullptr) {
+    const bool strayed[2] = {!first_strays.empty(), !second_strays.empty()};
+    if ((first != second || first_records.broken != 0 || second_records.broken != 0 || strayed[0] ||
+         strayed[1] ||
+         (first == DTSCONV_NO_ERROR && !SameResult(first_records, second_records, kind))) &&
+        c.walk.differs != nullptr) {
       c.walk.differs(c.walk.context,
                      Difference{kind, text, placement, ResultOf(first, first_records, kind),
                                 ResultOf(second, second_records, kind), std::move(first_strays),
                                 std::move(second_strays)});
+    }
+    if (fenced) {
+      Restore(c.records[0], c.prepared[0], kind, strayed[0]);
+      Restore(c.records[1], c.prepared[1], kind, strayed[1]);
     }
   }
   ++c.compared;
@@ -322,6 +419,7 @@ ResultSource ConversionsReference() {
 WalkEnd WalkReferenceSet(const ResultSource& first, const ResultSource& second,
                          const ReferenceWalk& walk) {
   Comparison c{first, second, walk};
+  if (walk.fenced) FenceAll(c);
   if (CompareGeneratedTexts(c)) CompareDates(c);
   return {c.compared, !c.stopped};
 }
@@ -329,15 +427,17 @@ WalkEnd WalkReferenceSet(const ResultSource& first, const ResultSource& second,
 void CompareOneText(const ResultSource& first, const ResultSource& second, const char* text,
                     const ReferenceWalk& walk) {
   Comparison c{first, second, walk};
+  if (walk.fenced) FenceAll(c);
   Compare(c, text, "");
 }
 
 std::uint64_t ReferenceSetSize() {
-  // Two sources that write nothing agree everywhere, at the cost of the
-  // walk alone.
-  const ResultSource nothing{[](void*, ResultKind, CallRecords&) { return DTSCONV_NO_ERROR; },
-                             nullptr};
-  return WalkReferenceSet(nothing, nothing, ReferenceWalk{}).compared;
+  const ResultSource none{nullptr, nullptr};
+  const ReferenceWalk walk;
+  Comparison c{none, none, walk};
+  c.counting = true;
+  if (CompareGeneratedTexts(c)) CompareDates(c);
+  return c.compared;
 }
 
 namespace {

@@ -813,6 +813,23 @@ case_compare_stops_after_the_bound() {
   fi
 }
 
+# On a terminal (script(1) gives the tool one) --compare shows how far the
+# walk of the reference set has got, on standard error, each line written
+# over the last; a pipe gets none (the case above).
+case_compare_shows_its_progress_on_a_terminal() {
+  local command
+  command=$(printf '%q ' "${tool[@]}" --compare "$(broken slow)" --stop-after 3)
+  script -qec "$command" /dev/null </dev/null >"$work/typescript"
+  local status=$?
+  # A Windows console under wine adds its own escape sequences.
+  local shown
+  shown=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/typescript" | tr '\r' '\n' |
+    grep -oE 'dtshost: compared [0-9]+ of [0-9]+ texts of the reference set \([0-9]+%\)' | wc -l)
+  if [ "$status" -ne 10 ] || [ "$shown" -lt 1 ]; then
+    fail "status $status, $shown progress lines"$'\n'"$(head -c 3000 "$work/typescript" | od -c | head -40)"
+  fi
+}
+
 # A fault in the library on a chosen line ends the tool with status 9 and
 # one message that names the line and the export, after every row before
 # it, whole: in the table the rows held for the widths (a fault on line 501)

@@ -256,8 +256,10 @@ TEST(ReferenceWalk, HandsOnEveryDifference) {
 struct Stray {
   const char* what;
   ResultKind kind;
-  // The byte written, from the records' block.
+  // The byte written, from the records' block, or from the String buffer
+  // that the slot names.
   std::ptrdiff_t offset;
+  bool in_string_buffer;
   const char* words;  // what the difference says of it
 };
 
@@ -265,17 +267,18 @@ constexpr std::ptrdiff_t kEntryStart = DTSCONV_CALLBLOCK_MIN_SIZE;
 constexpr std::ptrdiff_t kBufferStart = kEntryStart + DTSCONV_PARAMENTRY_MIN_SIZE;
 
 const Stray kStrays[] = {
-    {"a byte past the Date's slot", ResultKind::Date, kSlot + 4,
+    {"a byte past the Date's slot", ResultKind::Date, kSlot + 4, false,
      "writes into the CallBlock outside its result"},
-    {"the CallBlock's first byte", ResultKind::Number, 0,
+    {"the CallBlock's first byte", ResultKind::Number, 0, false,
      "writes into the CallBlock outside its result"},
-    {"the ParamEntry", ResultKind::Date, kEntryStart + 4, "writes into the ParamEntry"},
-    {"the String buffer past the NUL", ResultKind::String, kBufferStart + 200,
+    {"the ParamEntry", ResultKind::Date, kEntryStart + 4, false, "writes into the ParamEntry"},
+    {"the String buffer past the NUL", ResultKind::String, 200, true,
      "writes into the String buffer past the NUL of its result"},
-    {"a String buffer on a Number call", ResultKind::Number, kBufferStart,
+    {"a String buffer on a Number call", ResultKind::Number, kBufferStart, false,
      "writes into a String buffer that is not its own"},
-    {"the byte before the records", ResultKind::Date, -1, "writes next to the host's records"},
-    {"the byte past the records", ResultKind::String, kBufferStart + DTSCONV_STRING_BUFFER_SIZE,
+    {"the byte before the records", ResultKind::Date, -1, false,
+     "writes next to the host's records"},
+    {"the byte past the String buffer", ResultKind::String, DTSCONV_STRING_BUFFER_SIZE, true,
      "writes next to the host's records"},
 };
 
@@ -285,8 +288,10 @@ std::int32_t CallStraying(void* context, ResultKind kind, CallRecords& records) 
   const std::int32_t status = reference.call(reference.context, kind, records);
   if (kind == stray->kind) {
     // Through the address, as a library would: the byte may lie outside the records.
-    auto* at = reinterpret_cast<volatile unsigned char*>(
-        reinterpret_cast<std::uintptr_t>(records.block) + stray->offset);
+    const std::uintptr_t base = stray->in_string_buffer
+                                    ? host::ReadU32(records.block, kSlot)
+                                    : reinterpret_cast<std::uintptr_t>(records.block);
+    auto* at = reinterpret_cast<volatile unsigned char*>(base + stray->offset);
     *at = static_cast<unsigned char>(*at ^ 0x5A);
   }
   return status;

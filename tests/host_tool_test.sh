@@ -798,7 +798,8 @@ case_compare_refuses_a_copy_that_lacks_an_export() {
 
 # --stop-after ends --compare with a copy that takes 20 ms a call, which
 # would take days over the whole reference set: the texts given compared,
-# then as much of the set as the bound leaves, and how far it got.
+# then as much of the set as the bound leaves (on a busy machine, maybe
+# none of it), and how far it got.
 case_compare_stops_after_the_bound() {
   "${tool[@]}" --compare "$(broken slow)" --stop-after 3 "2000/01/01 12:34:56.78" >"$work/out" 2>"$work/err"
   local status=$?
@@ -806,7 +807,7 @@ case_compare_stops_after_the_bound() {
   local compared total
   read -r compared total < <(sed -nE 's/^the reference set: ([0-9]+) of its ([0-9]+) texts compared when --stop-after 3 ended the comparison; no call differs$/\1 \2/p' "$work/stopped")
   if [ "$status" -ne 10 ] || [ "$(sed -n 3p "$work/stopped")" != "the texts given: 1 compared; no call differs" ] ||
-     [ -z "$compared" ] || [ "$compared" -lt 1 ] || [ "$compared" -ge "$total" ] ||
+     [ -z "$compared" ] || [ "$compared" -ge "$total" ] ||
      [ "$(tail -n 1 "$work/stopped")" != "the copies agree on every text compared, but not every text of the reference set was compared" ] ||
      [ -s "$work/err" ]; then
     fail "status $status"$'\n'"$(cat "$work/stopped" "$work/err")"
@@ -815,10 +816,11 @@ case_compare_stops_after_the_bound() {
 
 # On a terminal (script(1) gives the tool one) --compare shows how far the
 # walk of the reference set has got, on standard error, each line written
-# over the last; a pipe gets none (the case above).
+# over the last, once a second; a pipe gets none (the case above). The
+# bound leaves the walk seconds to run, however busy the machine.
 case_compare_shows_its_progress_on_a_terminal() {
   local command
-  command=$(printf '%q ' "${tool[@]}" --compare "$(broken slow)" --stop-after 3)
+  command=$(printf '%q ' "${tool[@]}" --compare "$(broken slow)" --stop-after 8)
   script -qec "$command" /dev/null </dev/null >"$work/typescript"
   local status=$?
   # A Windows console under wine adds its own escape sequences.

@@ -4,9 +4,6 @@
 
 #include <vector>
 
-#include "system_text.h"
-#include "tool_options.h"
-
 namespace host {
 
 namespace {
@@ -40,10 +37,9 @@ std::size_t IndexOf(ResultKind kind) {
 std::int32_t CallWatched(void* context, ResultKind kind, CallRecords& records) {
   auto* copy = static_cast<WatchedCopy*>(context);
   WorkerWatch* watch = copy->watch;
-  watch->running = copy->first_step + static_cast<std::uint32_t>(IndexOf(kind));
-  watch->calls = watch->calls + 1;
+  SayStep(watch, copy->first_step + static_cast<std::uint32_t>(IndexOf(kind)));
   const std::int32_t status = copy->source.call(copy->source.context, kind, records);
-  watch->running = 0;
+  SayStep(watch, 0);
   return status;
 }
 
@@ -51,70 +47,7 @@ ResultSource Watched(WatchedCopy* copy) {
   return {CallWatched, copy};
 }
 
-// The words for what ran when the worker ended.
-std::string StepName(std::uint32_t step) {
-  static const char* const kExports[] = {"DTSToD", "DTSToTS", "DTSToS"};
-  if (step == kLoadingLibrary) return "loading the library";
-  if (step == kLoadingOther) return "loading the other copy";
-  if (step >= kFirstCopy && step < kSecondCopy) return kExports[step - kFirstCopy];
-  if (step >= kSecondCopy && step < kSecondCopy + 3) {
-    return std::string(kExports[step - kSecondCopy]) + " of " + kOtherName;
-  }
-  return "the comparison";
-}
-
-// What the tool makes of the worker's lines: its messages go to standard
-// error, what it raised is kept for the message of its end, and the rest
-// is the comparison's output.
-struct Relay {
-  OutputStream* out;
-  std::string raised;
-  bool said_message = false;
-};
-
-void Relayed(void* context, std::string_view line) {
-  auto* relay = static_cast<Relay*>(context);
-  if (line.starts_with("! ")) {
-    relay->raised = line.substr(2);
-  } else if (line.starts_with("terminate called")) {
-    // The words of a C++ run time linked into a copy, whose
-    // std::terminate is not the tool's.
-    relay->raised = "a C++ exception";
-  } else if (line.starts_with("dtshost: ")) {
-    relay->out->Flush();
-    WriteStandardError(std::string(line) + "\n");
-    relay->said_message = true;
-  } else {
-    relay->out->WriteLines(std::string(line) + "\n");
-    relay->out->Flush();
-  }
-}
-
 }  // namespace
-
-int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds,
-                    OutputStream* out) {
-  Relay relay{out, {}, false};
-  const WorkerEnd end = RunWatchedWorker(kCompareWorkerOption, arguments, seconds, Relayed, &relay);
-  out->Flush();
-  if (end.finished != 0) return static_cast<int>(end.finished - 1);
-  if (end.how == WorkerEnd::How::kNotStarted) {
-    WriteStandardError("dtshost: " + DescribeEnd(end, "", "", "", seconds) + "\n");
-    return kExitLibrary;
-  }
-  // A fault in a copy: the worker's own message has named it.
-  if (end.how == WorkerEnd::How::kExited && end.code == kExitFault && relay.said_message) {
-    return kExitFault;
-  }
-  WriteStandardError(
-      "dtshost: " + DescribeEnd(end, StepName(end.running), relay.raised, "", seconds) + "\n");
-  return kExitFault;
-}
-
-void SayStep(WorkerWatch* watch, std::uint32_t step) {
-  watch->running = step;
-  watch->calls = watch->calls + 1;
-}
 
 bool CompareOnReferenceSet(const LoadedLibrary& first, const LoadedLibrary& second,
                            WorkerWatch* watch, CopyComparison* comparison, OutputStream* out,

@@ -1,11 +1,10 @@
 // compare_command.h -- dtshost --compare: one copy of the library against another.
 //
-// The tool runs the comparison in a worker: this program again, with the
-// hidden option, which loads both copies and says each line of the
-// comparison as it has it. Both copies are sources of results
-// (reference_comparison.h) there, each call said in the worker's watch
-// (worker_process.h), so that whatever a copy does ends the worker, not
-// the tool, which then names the copy and the export that ran.
+// The tool runs the comparison in a worker (library_modes.h), which loads
+// both copies and sends each line of the comparison as it has it. Both copies are sources of
+// results (reference_comparison.h) there, each call said in the worker's watch (worker_process.h),
+// so that whatever a copy does ends the worker, not the tool, which then names the copy and the
+// export that ran.
 #pragma once
 
 #include <cstddef>
@@ -20,20 +19,13 @@
 
 namespace host {
 
-// The hidden option that starts the tool as the worker of --compare:
-// "--worker-compare WATCH ARGUMENTS...", ARGUMENTS being the tool's own.
-inline constexpr const char* kCompareWorkerOption = "--worker-compare";
-
 // The differences shown at most; the walk stops at the first one past them.
 inline constexpr std::size_t kDifferencesShown = 10;
 
-// What the worker runs, as its watch's `running` says it.
-enum CompareStep : std::uint32_t {
-  kLoadingLibrary = 1,
-  kLoadingOther = 2,
-  kFirstCopy = 3,   // + 0, 1, 2: DTSToD, DTSToTS, DTSToS of the library
-  kSecondCopy = 6,  // + 0, 1, 2: of the other copy
-};
+// What the worker runs, as its watch's step says it.
+inline constexpr std::uint32_t kLoadingOther = kStepLoadingOther;
+inline constexpr std::uint32_t kFirstCopy = kStepFirstCopy;
+inline constexpr std::uint32_t kSecondCopy = kStepSecondCopy;
 
 // One copy as a source whose every call is said in the watch.
 struct WatchedCopy {
@@ -50,16 +42,6 @@ struct CopyComparison {
   bool more = false;      // a difference found past the ones shown
   std::size_t lines = 0;  // the texts of the arguments and standard input compared
 };
-
-// In the tool: runs --compare in a worker given `arguments`, the tool's own
-// after its name, each call of a copy at most `seconds`; writes what the
-// worker says, and when a copy ends it, a message that names the copy and
-// the export that ran. The exit status: the worker's, or kExitFault when a
-// copy ended it.
-int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds, OutputStream* out);
-
-// In the worker: `watch`'s step while a copy loads.
-void SayStep(WorkerWatch* watch, std::uint32_t step);
 
 // In the worker: finds both copies' entry points, writes both paths, and
 // compares the copies on the reference set, writing each difference found,

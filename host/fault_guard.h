@@ -27,6 +27,8 @@
 // has finished before a fault ends it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -40,9 +42,31 @@ void InstallFaultReporter(int exit_status);
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 extern const char* volatile running_export;
 
+// Each call said where a supervisor that times the calls reads it: in a
+// worker, memory that the tool maps too (worker_process.h).
+struct CallWatch {
+  volatile std::uint32_t running;  // 1 while a named export runs, else 0
+  volatile std::uint32_t calls;    // the calls begun, so that a new one is seen
+  char export_name[48];            // the export that runs or ran last, NUL-ended
+};
+
+// Never nullptr: the process's own watch, until a worker points it at
+// the memory that it shares with the tool.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+extern CallWatch* call_watch;
+extern const char* watched_name;  // the name whose words call_watch holds
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Copies `name` into call_watch; out of line, as a name changes seldom.
+void NameInWatch(const char* name);
+
 // Names the export that runs from now on (a text that outlives the call), or nullptr.
 inline void RunningExport(const char* name) {
   running_export = name;
+  CallWatch* const watch = call_watch;
+  if (name != nullptr && name != watched_name) NameInWatch(name);
+  watch->running = name != nullptr ? 1 : 0;
+  watch->calls = watch->calls + 1;
 }
 
 // The DateTimeString that the export that runs was given, or nullptr: the
@@ -64,6 +88,12 @@ inline void RunningOnText(const char* text) {
 // little stack to run on. nullptr for none.
 using FaultEpilogue = const char* (*)(void* context);
 void OnFaultThatEnds(FaultEpilogue before_message, void* context);
+
+// Where the handler's message goes: standard error, or, in a worker whose
+// standard error the library shares, write(message, size), which must be
+// safe in a fault handler. nullptr: standard error.
+using FaultReportWriter = void (*)(const char* message, std::size_t size);
+void WriteFaultReportsWith(FaultReportWriter write);
 
 // Ends the tool as a fault does, with its exit status: the export that
 // runs broke the rules of the calling convention that `rules` words, on

@@ -38,4 +38,9 @@ class LoadedLibrary {
 const char* LibraryFileName();
 std::string DefaultLibraryPath();
 
+#if defined(_WIN32)
+// The file name of a loaded module, or of the program for nullptr.
+std::wstring ModulePath(void* module);
+#endif
+
 }  // namespace host

@@ -11,6 +11,16 @@
 
 namespace host {
 
+namespace {
+// Set once, by a worker at its start.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+StandardErrorSender standard_error_sender = nullptr;
+}  // namespace
+
+void SendStandardErrorWith(StandardErrorSender send) {
+  standard_error_sender = send;
+}
+
 #if defined(_WIN32)
 
 namespace {
@@ -73,6 +83,10 @@ std::string SystemReason(unsigned long error) {
 }
 
 void WriteStandardError(std::string_view text) {
+  if (standard_error_sender != nullptr) {
+    standard_error_sender(text);
+    return;
+  }
   auto* const handle = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
   DWORD written = 0;
@@ -104,6 +118,10 @@ std::string SystemReason(unsigned long error) {
 }
 
 void WriteStandardError(std::string_view text) {
+  if (standard_error_sender != nullptr) {
+    standard_error_sender(text);
+    return;
+  }
   while (!text.empty()) {
     const ssize_t written = ::write(2, text.data(), text.size());
     if (written <= 0) return;

@@ -36,4 +36,9 @@ std::string SystemReason(unsigned long error);
 // it serves for the message of a failed allocation.
 void WriteStandardError(std::string_view text);
 
+// From now on WriteStandardError hands its text to send(text) instead: a
+// worker's messages, which travel on a channel of their own.
+using StandardErrorSender = void (*)(std::string_view text);
+void SendStandardErrorWith(StandardErrorSender send);
+
 }  // namespace host

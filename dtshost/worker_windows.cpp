@@ -309,8 +309,10 @@ WorkerWatch* OwnWatch() {
 }
 
 void SendFrame(char kind, const char* payload, std::size_t size) {
-  // One write where it fits, so that a frame is never cut by a second writer.
-  char bytes[4096];
+  // One write where it fits, so that a frame is never cut by a second
+  // writer; a small buffer, for a fault handler after a stack overflow has
+  // little stack to run on.
+  char bytes[320];
   PutFrameHeader(kind, size, bytes);
   DWORD written = 0;
   if (size <= sizeof bytes - kFrameHeaderSize) {

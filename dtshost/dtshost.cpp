@@ -66,11 +66,15 @@ int RunAsWorker(const std::vector<std::string>& arguments) {
   }
   host::SendStandardErrorWith(host::SendMessageLines);
   const std::vector<std::string> rest(arguments.begin() + 4, arguments.end());
-  if (arguments[3] == host::kCheckCommand) host::RunCheckWorker(rest, threads_before);
+  if (arguments[3] == host::kCheckCommand) {
+    return host::CloseWorker(host::RunCheckWorker(rest, threads_before));
+  }
   std::vector<std::string> tool_arguments = {arguments[0]};
   tool_arguments.insert(tool_arguments.end(), rest.begin(), rest.end());
-  if (arguments[3] == host::kModesCommand) host::RunModesWorker(tool_arguments);
-  host::EndWorker(
+  if (arguments[3] == host::kModesCommand) {
+    return host::CloseWorker(host::RunModesWorker(tool_arguments));
+  }
+  return host::CloseWorker(
       host::UsageError(std::string(host::kWorkerProcessOption) + " is for dtshost itself"));
 }
 

@@ -619,13 +619,13 @@ std::string RunCheckInWorker(const LoadedLibrary& library, std::size_t index,
   return checker.failure.empty() ? "pass" : "FAIL " + checker.failure;
 }
 
-void RunCheckWorker(const std::vector<std::string>& arguments, std::size_t threads_before) {
+int RunCheckWorker(const std::vector<std::string>& arguments, std::size_t threads_before) {
   const std::size_t index =
       arguments.empty() ? CheckCount() : std::strtoul(arguments[0].c_str(), nullptr, 10);
   const bool names_dll = arguments.size() == 3 && arguments[1] == "--dll";
   if (index >= CheckCount() || arguments.size() != (names_dll ? 3u : 1u)) {
     WriteStandardError("dtshost: the worker's arguments are for dtshost itself\n");
-    EndWorker(kExitUsage);
+    return kExitUsage;
   }
   WorkerWatch* const watch = OwnWatch();
   std::string result;
@@ -639,7 +639,7 @@ void RunCheckWorker(const std::vector<std::string>& arguments, std::size_t threa
         WriteStandardError(std::string("dtshost: put ") + LibraryFileName() +
                            " beside dtshost, or give the library's path with --dll PATH\n");
       }
-      EndWorker(kExitLibrary);
+      return kExitLibrary;
     }
     SendFrame(kFrameLoaded, library.path());
     result = RunCheckInWorker(library, index, threads_before);
@@ -647,9 +647,8 @@ void RunCheckWorker(const std::vector<std::string>& arguments, std::size_t threa
     // the process as it unloads fails the check.
     SayStep(watch, kStepUnloading);
   }
-  SayStep(watch, 0);
   SendFrame(kFrameResult, result);
-  EndWorker(kExitOk);
+  return kExitOk;
 }
 
 int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out) {
@@ -679,8 +678,7 @@ int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out) {
     }
     // A pass counts only with the worker's own closing report, sent after
     // it unloaded the library, and an end as that report says.
-    const bool ended_well = end.closed && end.closing_status == kExitOk &&
-                            end.how == WorkerEnd::How::kExited && end.code == kExitOk;
+    const bool ended_well = EndedAsClosed(end) && end.closing_status == kExitOk;
     const bool passed = report.has_result && report.result == "pass" && ended_well;
     const std::string why = report.has_result && report.result != "pass"
                                 ? report.result.substr(report.result.find(' ') + 1)

@@ -36,10 +36,9 @@ std::string RunCheckInWorker(const LoadedLibrary& library, std::size_t index,
                              std::size_t threads_before);
 
 // The worker of one check, given "N [--dll PATH]": loads the library, runs
-// the check, unloads the library, and only then sends the result and its
-// closing report.
-[[noreturn]] void RunCheckWorker(const std::vector<std::string>& arguments,
-                                 std::size_t threads_before);
+// the check, unloads the library, and only then sends the result; the
+// status for CloseWorker.
+int RunCheckWorker(const std::vector<std::string>& arguments, std::size_t threads_before);
 
 // The names of the exports of kKnownExports that `library` lacks, comma
 // separated; empty when it has every one.

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "output_stream.h"
 #include "result_table.h"
 #include "row_evaluator.h"
+#include "row_ring.h"
 #include "system_text.h"
 #include "tool_messages.h"
 #include "tool_options.h"
@@ -160,22 +162,19 @@ int ForEachText(const ToolOptions& options, LineReader::BeforeWait before_wait, 
   return status;
 }
 
-// Where evaluation stands, for a fault in the library that ends the tool:
-// the table whose finished rows are written before the message, and the
-// text being evaluated.
+// Where evaluation stands, for a fault in the library that ends the
+// worker: the text being evaluated. The rows before it are the tool's
+// already, in the ring.
 struct EvaluationPlace {
-  TableWriter* table;
   const char* where = nullptr;  // "line" or "DateTimeString argument"
   std::size_t number = 0;
   char words[64] = {};  // "line 5001", put together after the fault
 };
 
-// The fault's epilogue (OnFaultThatEnds): every row finished goes out
-// whole, then the words name the text. Only what is safe in a fault
-// handler: no allocation, no C library stream.
-const char* FinishAfterFault(void* context) {
+// The fault's epilogue (OnFaultThatEnds): the words that name the text.
+// Only what is safe in a fault handler: no allocation, no C library stream.
+const char* PlaceAfterFault(void* context) {
   auto* place = static_cast<EvaluationPlace*>(context);
-  place->table->FinishAfterFault();
   if (place->where == nullptr) return nullptr;
   const std::string_view where = place->where;
   char* const end = place->words + sizeof place->words;
@@ -186,27 +185,61 @@ const char* FinishAfterFault(void* context) {
   return place->words;
 }
 
-// Evaluates every text and writes a row for each. A text left out, or input
-// unreadable, gives its status before a function's failed call does. A
-// fault in the library ends the tool with every row before it written.
-int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, TableWriter* table) {
+// The table's format and columns, for the tool that lays out the rows.
+void SendColumns(const std::vector<TableColumn>& columns, bool csv) {
+  std::string frame(1, csv ? 'c' : 'a');
+  for (const TableColumn& column : columns) {
+    frame += column.align_right ? '1' : '0';
+    const auto length = static_cast<std::uint16_t>(column.title.size());
+    frame += static_cast<char>(length & 0xFF);
+    frame += static_cast<char>(length >> 8);
+    frame += column.title;
+  }
+  SendFrame(kFrameColumns, frame);
+}
+
+// Evaluates every text and puts a row for each in the ring, which the tool
+// lays out. A text left out, or input unreadable, gives its status before
+// a function's failed call does. Whatever ends the worker, every row
+// before the text that ran is the tool's.
+int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator) {
+  const std::vector<TableColumn> columns = evaluator->Columns();
+  SendColumns(columns, options.csv);
+  WorkerWatch* const watch = OwnWatch();
+  RowRing* const ring = &watch->rows;
+  std::uint32_t asked_at = ring->written;
   bool call_failed = false;
-  EvaluationPlace place{table};
-  OnFaultThatEnds(FinishAfterFault, &place);
+  bool tool_gone = false;
+  EvaluationPlace place;
+  OnFaultThatEnds(PlaceAfterFault, &place);
   // Before the reader waits for input, the rows so far go out.
   const int status = ForEachText(
-      options, [](void* writer) { static_cast<TableWriter*>(writer)->Flush(); }, table,
+      options, [](void*) { AskForRowsTaken(true, true); }, nullptr,
       [&](std::string_view text, const char* where, std::size_t number) {
+        if (tool_gone) return;
         place.where = where;
         place.number = number;
         // The tool names the line and the text, whatever ends the worker.
-        SayPlace(OwnWatch(), where[0] == 'l' ? kPlaceLine : kPlaceArgument,
+        SayPlace(watch, where[0] == 'l' ? kPlaceLine : kPlaceArgument,
                  static_cast<std::uint32_t>(number), text);
         if (!evaluator->Evaluate(text)) call_failed = true;
-        table->AddRow(evaluator->cells(), evaluator->plain());
+        while (!PutRow(ring, evaluator->cells(), evaluator->plain(), columns.size())) {
+          // Full: the tool takes what is there; a row that fits no ring is lost.
+          const bool empty = ring->written == ring->consumed;
+          if (empty || !AskForRowsTaken(true, false)) {
+            tool_gone = true;
+            return;
+          }
+        }
+        // Now and then the tool takes rows while the worker goes on.
+        if (static_cast<std::uint32_t>(ring->written - asked_at) >= kRingBytes / 4) {
+          asked_at = ring->written;
+          AskForRowsTaken(false, false);
+        }
       });
   OnFaultThatEnds(nullptr, nullptr);
-  table->Finish();
+  AskForRowsTaken(true, false);
+  if (tool_gone) return kExitWrite;
   return status == kExitOk && call_failed ? kExitCallFailed : status;
 }
 
@@ -281,9 +314,7 @@ int RunOnLibrary(const ToolOptions& options, const LoadedLibrary& library, Outpu
   if (!ChooseFunctions(functions, options.functions, &chosen, &error)) return UsageError(error);
 
   RowEvaluator evaluator(library, chosen);
-  TableWriter table(evaluator.Columns(), options.csv ? TableFormat::Csv : TableFormat::Aligned,
-                    &out);
-  return EvaluateAll(options, &evaluator, &table);
+  return EvaluateAll(options, &evaluator);
 }
 
 // The worker's output, as frames of the tool's standard output.
@@ -300,7 +331,39 @@ struct Relay {
   OutputStream* out;
   std::string raised;
   bool fault_said = false;
+  // Evaluation's table, once the worker has said its columns.
+  std::vector<TableColumn> columns;
+  std::unique_ptr<TableWriter> table;
+
+  void Finish() {
+    if (table != nullptr) table->Finish();
+    out->Flush();
+  }
 };
+
+void TakeColumns(Relay* relay, std::string_view frame) {
+  if (frame.empty() || relay->table != nullptr) return;
+  const bool csv = frame[0] == 'c';
+  for (std::size_t at = 1; at + 3 <= frame.size();) {
+    const std::size_t length = static_cast<unsigned char>(frame[at + 1]) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(frame[at + 2]))
+                                   << 8;
+    if (at + 3 + length > frame.size()) break;
+    relay->columns.push_back({std::string(frame.substr(at + 3, length)), frame[at] == '1'});
+    at += 3 + length;
+  }
+  relay->table = std::make_unique<TableWriter>(
+      relay->columns, csv ? TableFormat::Csv : TableFormat::Aligned, relay->out);
+}
+
+void TakeRowsFrom(void* context, RowRing* rows, bool flush) {
+  auto* relay = static_cast<Relay*>(context);
+  if (relay->table == nullptr) return;
+  TakeRows(rows, relay->columns.size(), [relay](const std::string_view* cells, const bool* plain) {
+    relay->table->AddRow(cells, plain);
+  });
+  if (flush) relay->table->Flush();
+}
 
 void Relayed(void* context, char kind, std::string_view payload) {
   auto* relay = static_cast<Relay*>(context);
@@ -310,11 +373,17 @@ void Relayed(void* context, char kind, std::string_view payload) {
       relay->out->Flush();
       break;
     case kFrameFault:
+      // The fault ends the worker: the rows before it go out first.
       relay->fault_said = true;
-      [[fallthrough]];
+      relay->Finish();
+      WriteStandardError(std::string(payload) + "\n");
+      break;
     case kFrameMessage:
       relay->out->Flush();
       WriteStandardError(std::string(payload) + "\n");
+      break;
+    case kFrameColumns:
+      TakeColumns(relay, payload);
       break;
     case kFrameRaised:
       relay->raised = payload;
@@ -335,10 +404,10 @@ std::string PlaceWords(const WorkerEnd& end) {
 
 }  // namespace
 
-void RunModesWorker(const std::vector<std::string>& tool_arguments) {
+int RunModesWorker(const std::vector<std::string>& tool_arguments) {
   ToolOptions options;
   std::string error;
-  if (!ParseToolOptions(tool_arguments, &options, &error)) EndWorker(UsageError(error));
+  if (!ParseToolOptions(tool_arguments, &options, &error)) return UsageError(error);
   WorkerWatch* const watch = OwnWatch();
   OutputStream out(SendOutput, NoOneToTell);
   int status = kExitOk;
@@ -358,13 +427,12 @@ void RunModesWorker(const std::vector<std::string>& tool_arguments) {
     SayPlace(watch, 0, 0, {});
     SayStep(watch, kStepUnloading);
   }
-  SayStep(watch, 0);
-  EndWorker(status);
+  return status;
 }
 
 int RunModeInWorker(const std::vector<std::string>& arguments, unsigned seconds,
                     OutputStream* out) {
-  Relay relay{out, {}, false};
+  Relay relay{out, {}, false, {}, nullptr};
   WorkerJob job;
   job.arguments = {kModesCommand};
   job.arguments.insert(job.arguments.end(), arguments.begin(), arguments.end());
@@ -372,14 +440,14 @@ int RunModeInWorker(const std::vector<std::string>& arguments, unsigned seconds,
   job.gives_input = true;
   job.on_frame = Relayed;
   job.context = &relay;
+  job.on_rows = TakeRowsFrom;
   const WorkerEnd end = RunWorkerProcess(job);
-  out->Flush();
+  relay.Finish();
   int status = kExitFault;
   if (end.how == WorkerEnd::How::kNotStarted) {
     Complain(DescribeEnd(end, "", "", "", seconds));
     status = kExitLibrary;
-  } else if (end.closed && end.how == WorkerEnd::How::kExited &&
-             end.code == static_cast<unsigned long>(end.closing_status)) {
+  } else if (EndedAsClosed(end)) {
     status = end.closing_status;
   } else if (!(relay.fault_said && end.how == WorkerEnd::How::kExited && end.code == kExitFault)) {
     // The worker ended before its closing report: the library ended it.

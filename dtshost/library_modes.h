@@ -20,8 +20,8 @@ inline constexpr const char* kModesCommand = "run";
 int RunModeInWorker(const std::vector<std::string>& arguments, unsigned seconds, OutputStream* out);
 
 // In the worker: `tool_arguments` are the tool's, its name first. Loads
-// the library, runs the mode, unloads the library, and ends with its
-// closing report.
-[[noreturn]] void RunModesWorker(const std::vector<std::string>& tool_arguments);
+// the library, runs the mode and unloads the library; the status for
+// CloseWorker.
+int RunModesWorker(const std::vector<std::string>& tool_arguments);
 
 }  // namespace host

@@ -24,6 +24,8 @@ enum FrameKind : char {
   kFrameMessage = 'E',  // one of the tool's own messages, a line without its line break
   kFrameFault = 'F',    // the fault reporter's message: the library faulted or broke a rule
   kFrameClosing = '#',  // the worker's last word: its exit status, after the library is unloaded
+  kFrameColumns = 'C',  // evaluation's table: its format, then each column's alignment and title
+  kFrameRows = 'B',  // take the rows in the ring: "n" now, "r" and answer, "f" and flush and answer
 };
 
 inline constexpr std::size_t kFrameHeaderSize = 5;

@@ -21,7 +21,7 @@ struct StartedWorker;
 StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, bool gives_input,
                                   unsigned long* error);
 
-const WorkerWatch* WatchOf(const StartedWorker* worker);
+WorkerWatch* WatchOf(StartedWorker* worker);
 
 enum class WorkerActivity { kBytes, kQuiet, kEnded };
 
@@ -31,6 +31,9 @@ enum class WorkerActivity { kBytes, kQuiet, kEnded };
 // that a child of the library holds open is not waited for.
 WorkerActivity AwaitWorker(StartedWorker* worker, int milliseconds, std::string* channel,
                            std::string* library_output);
+
+// Tells a worker that waits (AskForRowsTaken) that the tool has done.
+void AnswerWorker(StartedWorker* worker);
 
 // Ends the worker's process at once.
 void KillWorker(StartedWorker* worker);

@@ -24,6 +24,7 @@ struct StartedWorker {
   pid_t pid = 0;
   int channel = -1;  // the read ends; -1 once they have ended
   int output = -1;
+  int answers = -1;  // the write end of the pipe on which the worker waits for the tool
   WorkerWatch* watch = nullptr;
   bool reaped = false;
   int status = 0;
@@ -34,6 +35,7 @@ namespace {
 // The worker's descriptors for what it inherits: above the standard three.
 constexpr int kWatchDescriptor = 3;
 constexpr int kChannelDescriptor = 4;
+constexpr int kAnswerDescriptor = 5;
 // Where the tool keeps its ends while it starts the worker: above the
 // worker's numbers, so that each dup2 makes a copy that the worker keeps.
 constexpr int kFirstKept = 10;
@@ -97,15 +99,18 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   auto* worker = new StartedWorker;
   int channel[2] = {-1, -1};
   int output[2] = {-1, -1};
+  int answers[2] = {-1, -1};
   const int memory = Above(memfd_create("dtshost-watch", MFD_CLOEXEC));
   void* mapped =
       memory < 0 || ftruncate(memory, sizeof(WorkerWatch)) != 0
           ? MAP_FAILED
           : mmap(nullptr, sizeof(WorkerWatch), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
-  if (mapped == MAP_FAILED || pipe2(channel, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
+  if (mapped == MAP_FAILED || pipe2(channel, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 ||
+      pipe2(answers, O_CLOEXEC) != 0) {
     *error = static_cast<unsigned long>(errno);
     if (mapped != MAP_FAILED) munmap(mapped, sizeof(WorkerWatch));
-    for (const int fd : {memory, channel[0], channel[1], output[0], output[1]}) {
+    for (const int fd :
+         {memory, channel[0], channel[1], output[0], output[1], answers[0], answers[1]}) {
       if (fd >= 0) close(fd);
     }
     delete worker;
@@ -114,10 +119,11 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   worker->watch = static_cast<WorkerWatch*>(mapped);
   channel[1] = Above(channel[1]);
   output[1] = Above(output[1]);
-  std::vector<std::string> words = {"dtshost", kWorkerProcessOption,
-                                    std::to_string(kChannelDescriptor) + "," +
-                                        std::to_string(kWatchDescriptor) + "," +
-                                        std::to_string(getpid())};
+  answers[0] = Above(answers[0]);
+  std::vector<std::string> words = {
+      "dtshost", kWorkerProcessOption,
+      std::to_string(kChannelDescriptor) + "," + std::to_string(kWatchDescriptor) + "," +
+          std::to_string(kAnswerDescriptor) + "," + std::to_string(getpid())};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -130,6 +136,7 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   posix_spawn_file_actions_adddup2(&actions, output[1], 2);
   posix_spawn_file_actions_adddup2(&actions, memory, kWatchDescriptor);
   posix_spawn_file_actions_adddup2(&actions, channel[1], kChannelDescriptor);
+  posix_spawn_file_actions_adddup2(&actions, answers[0], kAnswerDescriptor);
   // The environment as it is, which unistd.h declares.
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
   const int spawned =
@@ -138,6 +145,8 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   close(memory);
   close(channel[1]);
   close(output[1]);
+  close(answers[0]);
+  worker->answers = answers[1];
   worker->channel = channel[0];
   worker->output = output[0];
   if (spawned != 0) {
@@ -150,8 +159,14 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   return worker;
 }
 
-const WorkerWatch* WatchOf(const StartedWorker* worker) {
+WorkerWatch* WatchOf(StartedWorker* worker) {
   return worker->watch;
+}
+
+void AnswerWorker(StartedWorker* worker) {
+  const char answer = 1;
+  while (write(worker->answers, &answer, 1) < 0 && errno == EINTR) {
+  }
 }
 
 WorkerActivity AwaitWorker(StartedWorker* worker, int milliseconds, std::string* channel,
@@ -192,19 +207,22 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
   }
   CloseIfOpen(&worker->channel);
   CloseIfOpen(&worker->output);
+  CloseIfOpen(&worker->answers);
   if (worker->watch != nullptr) munmap(worker->watch, sizeof(WorkerWatch));
   delete worker;
 }
 
 bool BecomeWorker(const std::string& handles) {
   const std::string expected = std::to_string(kChannelDescriptor) + "," +
-                               std::to_string(kWatchDescriptor) + "," + std::to_string(getppid());
+                               std::to_string(kWatchDescriptor) + "," +
+                               std::to_string(kAnswerDescriptor) + "," + std::to_string(getppid());
   // The tool's death ends the worker; a tool that has died already, as the
   // parent's number shows, does too.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (handles != expected) return false;
   // Kept from every process that the library starts.
   fcntl(kChannelDescriptor, F_SETFD, FD_CLOEXEC);
+  fcntl(kAnswerDescriptor, F_SETFD, FD_CLOEXEC);
   void* mapped =
       mmap(nullptr, sizeof(WorkerWatch), PROT_READ | PROT_WRITE, MAP_SHARED, kWatchDescriptor, 0);
   close(kWatchDescriptor);
@@ -218,6 +236,17 @@ bool BecomeWorker(const std::string& handles) {
 
 WorkerWatch* OwnWatch() {
   return own_watch;
+}
+
+bool AskForRowsTaken(bool wait, bool flush) {
+  SendFrame(kFrameRows, !wait ? "n" : flush ? "f" : "r");
+  if (!wait) return true;
+  char answer = 0;
+  for (;;) {
+    const ssize_t got = read(kAnswerDescriptor, &answer, 1);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1;
+  }
 }
 
 void SendFrame(char kind, const char* payload, std::size_t size) {
@@ -250,10 +279,10 @@ void InstallWorkerReporters() {
   WriteFaultReportsWith(SendFaultReport);
 }
 
-void EndWorker(int status) {
+int CloseWorker(int status) {
   const std::string closing = std::to_string(status);
   SendFrame(kFrameClosing, closing);
-  _exit(status);
+  return status + kClosedExit;
 }
 
 }  // namespace host

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fault_guard.h"
+#include "row_ring.h"
 
 namespace host {
 
@@ -64,6 +65,7 @@ struct WorkerWatch {
   volatile std::uint32_t number;
   volatile std::uint32_t text_size;
   char text[320];
+  RowRing rows;  // evaluation's rows (row_ring.h)
 };
 
 // What runs in a worker, as its watch says it.
@@ -105,6 +107,9 @@ struct WorkerJob {
   // Each frame as it comes.
   void (*on_frame)(void* context, char kind, std::string_view payload) = nullptr;
   void* context = nullptr;
+  // The rows in the ring, taken now and then, when the worker asks
+  // (kFrameRows), and at its end; `flush`: the worker waits for its input.
+  void (*on_rows)(void* context, RowRing* rows, bool flush) = nullptr;
 };
 
 // Runs a worker and waits for its end. It ends when the worker's process
@@ -125,6 +130,11 @@ bool BecomeWorker(const std::string& handles);
 // In the worker: the watch that the tool reads.
 WorkerWatch* OwnWatch();
 
+// In the worker: asks the tool to take the rows in the ring; with `wait`,
+// waits until it has (`flush`: and written them out, as before a read
+// that would wait). False when the tool has gone.
+bool AskForRowsTaken(bool wait, bool flush);
+
 // In the worker: an exception that nothing handles, or std::terminate, is
 // sent as a kFrameRaised frame before the worker ends with the system's
 // own status for it; the fault reporter's messages go on the channel.
@@ -132,9 +142,21 @@ WorkerWatch* OwnWatch();
 // faults first and passes on the rest.
 void InstallWorkerReporters();
 
-// In the worker: sends its closing report, `status`, and ends with it at
-// once, running no destructor.
-[[noreturn]] void EndWorker(int status);
+// In the worker, at the end of its main: sends its closing report,
+// `status`, and gives the exit status that says the worker ended as it
+// reported, `status` + kClosedExit, for main to return (on Windows the
+// worker ends there with it). What the library runs as the process ends
+// (a library may stay loaded until then) comes after: if it ends the
+// process, the status shows it.
+int CloseWorker(int status);
+inline constexpr int kClosedExit = 64;
+
+// In the tool: whether the worker sent its closing report and then ended
+// as that report says.
+inline bool EndedAsClosed(const WorkerEnd& end) {
+  return end.closed && end.how == WorkerEnd::How::kExited &&
+         end.code == static_cast<unsigned long>(end.closing_status + kClosedExit);
+}
 
 // Why a worker that gave no result ended, in words that name `who` ran:
 // what it raised, else the tool's own last message in it, else how it

@@ -48,7 +48,13 @@ void KeepLast(std::string* kept, const std::string& more) {
 struct Reading {
   const WorkerJob& job;
   WorkerEnd* end;
+  StartedWorker* worker;
+  RowRing* rows;
   FrameReader frames;
+
+  void TakeRows(bool flush) {
+    if (job.on_rows != nullptr) job.on_rows(job.context, rows, flush);
+  }
 
   void Take(const std::string& bytes) {
     frames.Feed(bytes, [this](char kind, std::string_view payload) {
@@ -56,6 +62,13 @@ struct Reading {
         end->closed = true;
         end->closing_status = std::atoi(std::string(payload).c_str());
       }
+      if (kind == kFrameRows) {
+        TakeRows(payload == "f");
+        if (payload != "n") AnswerWorker(worker);
+        return;
+      }
+      // What the worker says comes after the rows that it put before.
+      if (kind != kFrameOutput) TakeRows(false);
       if (job.on_frame != nullptr) job.on_frame(job.context, kind, payload);
     });
   }
@@ -68,11 +81,11 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
   StartedWorker* worker = StartWorkerProcess(job.arguments, job.gives_input, &end.code);
   if (worker == nullptr) return end;
   end.how = WorkerEnd::How::kExited;
-  const WorkerWatch* watch = WatchOf(worker);
+  WorkerWatch* watch = WatchOf(worker);
   CallTimer timer{watch, std::chrono::seconds(job.seconds)};
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(job.whole_run_seconds);
-  Reading reading{job, &end, {}};
+  Reading reading{job, &end, worker, &watch->rows, {}};
   std::string channel;
   std::string output;
   for (;;) {
@@ -82,6 +95,7 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
     KeepLast(&end.library_output, output);
     output.clear();
     if (activity == WorkerActivity::kEnded) break;
+    reading.TakeRows(false);
     // Looked at after every read too: what the worker writes is no sign
     // that its call returns.
     const bool overran = job.whole_run_seconds != 0 && std::chrono::steady_clock::now() >= deadline;
@@ -91,6 +105,7 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
       break;
     }
   }
+  reading.TakeRows(false);
   end.step = watch->step;
   if (watch->call.running != 0) {
     const char* name = watch->call.export_name;

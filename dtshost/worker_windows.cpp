@@ -93,6 +93,7 @@ HANDLE HandleFrom(const std::string& number) {
 // The worker's side. Global: a fault handler sends on the channel.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 HANDLE own_channel = nullptr;
+HANDLE own_answers = nullptr;
 WorkerWatch* own_watch = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -142,6 +143,7 @@ struct StartedWorker {
   HANDLE memory = nullptr;
   WorkerWatch* watch = nullptr;
   HANDLE arrived = nullptr;
+  HANDLE answers = nullptr;  // the write end of the pipe on which the worker waits for the tool
   PipeBytes channel;
   PipeBytes output;
   bool ended = false;
@@ -163,11 +165,14 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   }
   HANDLE channel_end = nullptr;
   HANDLE output_end = nullptr;
+  HANDLE answers_end = nullptr;
   if (worker->watch == nullptr ||
       !CreatePipe(&worker->channel.pipe, &channel_end, &inherited, 1 << 16) ||
-      !CreatePipe(&worker->output.pipe, &output_end, &inherited, 1 << 16)) {
+      !CreatePipe(&worker->output.pipe, &output_end, &inherited, 1 << 16) ||
+      !CreatePipe(&answers_end, &worker->answers, &inherited, 4096)) {
     *error = GetLastError();
     if (channel_end != nullptr) CloseHandle(channel_end);
+    if (output_end != nullptr) CloseHandle(output_end);
     WorkerEnd ignored;
     worker->ended = true;
     ReapWorker(worker, &ignored);
@@ -175,6 +180,7 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   }
   SetHandleInformation(worker->channel.pipe, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(worker->output.pipe, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(worker->answers, HANDLE_FLAG_INHERIT, 0);
   HANDLE input = nullptr;
   if (gives_input) {
     HANDLE own_input = GetStdHandle(STD_INPUT_HANDLE);
@@ -205,6 +211,7 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   *error = GetLastError();
   CloseHandle(channel_end);
   CloseHandle(output_end);
+  CloseHandle(answers_end);
   if (input != nullptr) CloseHandle(input);
   if (!started) {
     worker->ended = true;
@@ -233,8 +240,14 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   return worker;
 }
 
-const WorkerWatch* WatchOf(const StartedWorker* worker) {
+WorkerWatch* WatchOf(StartedWorker* worker) {
   return worker->watch;
+}
+
+void AnswerWorker(StartedWorker* worker) {
+  const char answer = 1;
+  DWORD written = 0;
+  WriteFile(worker->answers, &answer, 1, &written, nullptr);
 }
 
 WorkerActivity AwaitWorker(StartedWorker* worker, int milliseconds, std::string* channel,
@@ -274,7 +287,8 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
   StopReading(&worker->output);
   // Whatever the worker started ends with it.
   if (worker->job != nullptr) CloseHandle(worker->job);
-  for (HANDLE handle : {worker->channel.pipe, worker->output.pipe, worker->arrived}) {
+  for (HANDLE handle :
+       {worker->channel.pipe, worker->output.pipe, worker->arrived, worker->answers}) {
     if (handle != nullptr) CloseHandle(handle);
   }
   DeleteCriticalSection(&worker->channel.lock);
@@ -285,19 +299,23 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
 }
 
 bool BecomeWorker(const std::string& handles) {
-  const std::size_t first = handles.find(',');
-  const std::size_t second = handles.find(',', first == std::string::npos ? first : first + 1);
-  if (second == std::string::npos) return false;
-  HANDLE channel = HandleFrom(handles.substr(0, first));
-  HANDLE memory = HandleFrom(handles.substr(first + 1, second - first - 1));
-  if (channel == nullptr || memory == nullptr) return false;
-  // Kept from every process that the library starts.
-  SetHandleInformation(channel, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(memory, HANDLE_FLAG_INHERIT, 0);
+  // "CHANNEL,WATCH,ANSWERS,TOOL": the handles' numbers, and the tool's process.
+  HANDLE inherited[3] = {};
+  std::size_t at = 0;
+  for (HANDLE& handle : inherited) {
+    const std::size_t comma = handles.find(',', at);
+    if (comma == std::string::npos) return false;
+    handle = HandleFrom(handles.substr(at, comma - at));
+    if (handle == nullptr) return false;
+    // Kept from every process that the library starts.
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    at = comma + 1;
+  }
   own_watch = static_cast<WorkerWatch*>(
-      MapViewOfFile(memory, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WorkerWatch)));
-  CloseHandle(memory);
-  own_channel = channel;
+      MapViewOfFile(inherited[1], FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WorkerWatch)));
+  CloseHandle(inherited[1]);
+  own_channel = inherited[0];
+  own_answers = inherited[2];
   if (own_watch == nullptr) return false;
   call_watch = &own_watch->call;
   watched_name = nullptr;
@@ -306,6 +324,14 @@ bool BecomeWorker(const std::string& handles) {
 
 WorkerWatch* OwnWatch() {
   return own_watch;
+}
+
+bool AskForRowsTaken(bool wait, bool flush) {
+  SendFrame(kFrameRows, !wait ? "n" : flush ? "f" : "r");
+  if (!wait) return true;
+  char answer = 0;
+  DWORD got = 0;
+  return ReadFile(own_answers, &answer, 1, &got, nullptr) && got == 1;
 }
 
 void SendFrame(char kind, const char* payload, std::size_t size) {
@@ -336,11 +362,11 @@ void InstallWorkerReporters() {
   WriteFaultReportsWith(SendFaultReport);
 }
 
-void EndWorker(int status) {
+int CloseWorker(int status) {
   const std::string closing = std::to_string(status);
   SendFrame(kFrameClosing, closing);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  ExitProcess(static_cast<UINT>(status));
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status + kClosedExit));
+  ExitProcess(static_cast<UINT>(status + kClosedExit));
 }
 
 }  // namespace host

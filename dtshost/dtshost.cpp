@@ -49,9 +49,15 @@ int Run(const std::vector<std::string>& arguments) {
   if (!host::ParseToolOptions(arguments, &options, &error)) return host::UsageError(error);
   if (options.help || options.version) return PrintAbout(options, &out);
   const unsigned seconds = options.time_limit == 0 ? host::kDefaultTimeLimit : options.time_limit;
-  if (options.check) return host::CheckLibrary(options.dll, seconds, &out);
-  return host::RunModeInWorker(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
-                               seconds, &out);
+  host::StopWorkersOnSignal();
+  const int status =
+      options.check
+          ? host::CheckLibrary(options.dll, seconds, &out)
+          : host::RunModeInWorker(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
+                                  seconds, &out);
+  // Asked to stop: what was written is out, and the signal ends the tool.
+  host::StopAsAsked();
+  return status;
 }
 
 // A worker: "--worker HANDLES COMMAND ARGUMENTS...", as the tool starts it.

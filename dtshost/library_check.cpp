@@ -664,6 +664,7 @@ int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out) {
     job.on_frame = TakeFrame;
     job.context = &report;
     const WorkerEnd end = RunWorkerProcess(job);
+    if (end.how == WorkerEnd::How::kStopped) return kExitCheckFailed;
     if (i == 0) {
       if (!report.loaded && end.closed && end.closing_status == kExitLibrary) {
         // The library cannot be loaded: the worker's own messages say why.

@@ -447,6 +447,8 @@ int RunModeInWorker(const std::vector<std::string>& arguments, unsigned seconds,
   if (end.how == WorkerEnd::How::kNotStarted) {
     Complain(DescribeEnd(end, "", "", "", seconds));
     status = kExitLibrary;
+  } else if (end.how == WorkerEnd::How::kStopped) {
+    // Stopped: the rows so far are out, and the signal ends the tool.
   } else if (EndedAsClosed(end)) {
     status = end.closing_status;
   } else if (!(relay.fault_said && end.how == WorkerEnd::How::kExited && end.code == kExitFault)) {

@@ -47,6 +47,8 @@ std::string DescribeEnd(const WorkerEnd& end, const std::string& who, const std:
       return who + " did not return within " + std::to_string(seconds) + " s";
     case WorkerEnd::How::kOverran:
       return "the worker did not end within its time";
+    case WorkerEnd::How::kStopped:
+      return "dtshost was stopped";
     case WorkerEnd::How::kSignalled: {
       if (!raised.empty()) return who + " raised " + raised;
       if (!message.empty()) return message;

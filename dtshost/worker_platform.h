@@ -35,6 +35,9 @@ WorkerActivity AwaitWorker(StartedWorker* worker, int milliseconds, std::string*
 // Tells a worker that waits (AskForRowsTaken) that the tool has done.
 void AnswerWorker(StartedWorker* worker);
 
+// The signal that asked the tool to stop; 0: none.
+int StopSignal();
+
 // Ends the worker's process at once.
 void KillWorker(StartedWorker* worker);
 

@@ -44,6 +44,7 @@ constexpr int kFirstKept = 10;
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 int own_channel = -1;
 WorkerWatch* own_watch = nullptr;
+volatile sig_atomic_t stop_signal = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 int Above(int fd) {
@@ -92,7 +93,33 @@ void SendFaultReport(const char* message, std::size_t size) {
   std::abort();
 }
 
+void OnStop(int signal) {
+  stop_signal = signal;
+}
+
 }  // namespace
+
+void StopWorkersOnSignal() {
+  struct sigaction action = {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: the supervisor's wait ends at once.
+  for (const int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+int StopSignal() {
+  return stop_signal;
+}
+
+void StopAsAsked() {
+  const int signal = stop_signal;
+  if (signal == 0) return;
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  raise(signal);
+}
 
 StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, bool gives_input,
                                   unsigned long* error) {
@@ -196,7 +223,8 @@ void KillWorker(StartedWorker* worker) {
 void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
   while (!worker->reaped && waitpid(worker->pid, &worker->status, 0) < 0 && errno == EINTR) {
   }
-  if (end->how != WorkerEnd::How::kTimedOut && end->how != WorkerEnd::How::kOverran) {
+  // How it ended, unless the tool ended it, as `end` says already.
+  if (end->how == WorkerEnd::How::kNotStarted || end->how == WorkerEnd::How::kExited) {
     if (WIFSIGNALED(worker->status)) {
       end->how = WorkerEnd::How::kSignalled;
       end->code = static_cast<unsigned long>(WTERMSIG(worker->status));

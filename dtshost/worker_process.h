@@ -32,6 +32,7 @@ struct WorkerEnd {
     kSignalled,   // `code` is the signal that ended it
     kTimedOut,    // a call ran past the time limit, and the worker was ended
     kOverran,     // its whole run went past its limit, and it was ended
+    kStopped,     // the tool was asked to stop (SIGTERM, SIGINT), and ended it
     kNotStarted,  // `code` is the system's error
   };
   How how = How::kNotStarted;
@@ -116,6 +117,13 @@ struct WorkerJob {
 // ends, not when its pipes do: a process that the library starts may keep
 // them open.
 WorkerEnd RunWorkerProcess(const WorkerJob& job);
+
+// In the tool: from now on SIGTERM and SIGINT end the worker that runs
+// (RunWorkerProcess then returns, kStopped) rather than the tool at once,
+// so that the tool writes out what it has first; then StopAsAsked ends
+// the tool as the signal would have. Nothing on Windows.
+void StopWorkersOnSignal();
+void StopAsAsked();
 
 // Writes what the library wrote in the worker to the tool's standard
 // error, each line after "dtshost: the library wrote: ", so that it is

@@ -96,6 +96,11 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
     output.clear();
     if (activity == WorkerActivity::kEnded) break;
     reading.TakeRows(false);
+    if (StopSignal() != 0) {
+      KillWorker(worker);
+      end.how = WorkerEnd::How::kStopped;
+      break;
+    }
     // Looked at after every read too: what the worker writes is no sign
     // that its call returns.
     const bool overran = job.whole_run_seconds != 0 && std::chrono::steady_clock::now() >= deadline;

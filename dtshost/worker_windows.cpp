@@ -277,7 +277,8 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
     WaitForSingleObject(worker->process, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(worker->process, &code);
-    if (end->how != WorkerEnd::How::kTimedOut && end->how != WorkerEnd::How::kOverran) {
+    // How it ended, unless the tool ended it, as `end` says already.
+    if (end->how == WorkerEnd::How::kNotStarted || end->how == WorkerEnd::How::kExited) {
       end->how = WorkerEnd::How::kExited;
       end->code = code;
     }
@@ -297,6 +298,14 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
   if (worker->memory != nullptr) CloseHandle(worker->memory);
   delete worker;
 }
+
+void StopWorkersOnSignal() {}
+
+int StopSignal() {
+  return 0;
+}
+
+void StopAsAsked() {}
 
 bool BecomeWorker(const std::string& handles) {
   // "CHANNEL,WATCH,ANSWERS,TOOL": the handles' numbers, and the tool's process.

@@ -111,6 +111,7 @@
 #include <csignal>
 #endif
 #include <cstdio>
+#include <initializer_list>
 
 #include "date_conversion.h"
 #include "time_conversions.h"

@@ -197,7 +197,7 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   std::wstring command =
       Quoted(program) + L" " + WideFromUtf8(kWorkerProcessOption) + L" " +
       WideFromUtf8(HandleNumber(channel_end) + "," + HandleNumber(worker->memory) + "," +
-                   std::to_string(GetCurrentProcessId()));
+                   HandleNumber(answers_end) + "," + std::to_string(GetCurrentProcessId()));
   for (const std::string& argument : arguments) command += L" " + Quoted(WideFromUtf8(argument));
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

@@ -672,9 +672,11 @@ int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out) {
         PassOnLibraryOutput(end);
         return kExitLibrary;
       }
+      // The library's full path, as the worker would have named it, even
+      // when loading it never ended.
       out->WriteLines((report.loaded ? report.path
                        : dll.empty() ? DefaultLibraryPath()
-                                     : dll) +
+                                     : FullLibraryPath(dll)) +
                       "\n");
     }
     // A pass counts only with the worker's own closing report, sent after

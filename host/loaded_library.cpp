@@ -127,6 +127,10 @@ std::string DefaultLibraryPath() {
   return Utf8FromWide(program.substr(0, program.find_last_of(L"\\/") + 1)) + LibraryFileName();
 }
 
+std::string FullLibraryPath(const std::string& path) {
+  return Utf8FromWide(FullPath(WideFromUtf8(path)));
+}
+
 #else
 
 namespace {
@@ -212,6 +216,10 @@ std::string DefaultLibraryPath() {
     }
     self.resize(2 * self.size());
   }
+}
+
+std::string FullLibraryPath(const std::string& path) {
+  return FullPath(path);
 }
 
 #endif

@@ -232,7 +232,7 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator) {
           }
         }
         // Now and then the tool takes rows while the worker goes on.
-        if (static_cast<std::uint32_t>(ring->written - asked_at) >= kRingBytes / 4) {
+        if (static_cast<std::uint32_t>(ring->written - asked_at) >= ring->capacity / 4) {
           asked_at = ring->written;
           AskForRowsTaken(false, false);
         }
@@ -356,13 +356,17 @@ void TakeColumns(Relay* relay, std::string_view frame) {
       relay->columns, csv ? TableFormat::Csv : TableFormat::Aligned, relay->out);
 }
 
-void TakeRowsFrom(void* context, RowRing* rows, bool flush) {
+bool TakeRowsFrom(void* context, RowRing* rows, bool flush) {
   auto* relay = static_cast<Relay*>(context);
-  if (relay->table == nullptr) return;
-  TakeRows(rows, relay->columns.size(), [relay](const std::string_view* cells, const bool* plain) {
-    relay->table->AddRow(cells, plain);
-  });
+  if (relay->table == nullptr) return false;
+  bool took = false;
+  TakeRows(rows, relay->columns.size(),
+           [relay, &took](const std::string_view* cells, const bool* plain) {
+             relay->table->AddRow(cells, plain);
+             took = true;
+           });
   if (flush) relay->table->Flush();
+  return took;
 }
 
 void Relayed(void* context, char kind, std::string_view payload) {

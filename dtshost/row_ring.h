@@ -19,16 +19,22 @@
 
 namespace host {
 
-// Small: the ring is a file in memory, and a file's size may be limited
-// (ulimit -f) to less than a megabyte. A few hundred rows at a time are
-// enough for the two processes to work side by side.
-inline constexpr std::size_t kRingBytes = std::size_t{32} << 10;
+// The ring's bytes follow its header in the memory that both map; their
+// number, a power of two, is the tool's choice (a file's size may be
+// limited, ulimit -f, and the ring is a file in memory).
+inline constexpr std::size_t kLargestRing = std::size_t{1} << 20;
+inline constexpr std::size_t kSmallestRing = std::size_t{4} << 10;
 
 struct RowRing {
   volatile std::uint32_t written;   // bytes of whole records, counted from the first
   volatile std::uint32_t consumed;  // bytes that the tool has taken
-  char bytes[kRingBytes];
+  std::uint32_t capacity;  // the bytes that follow, set by the tool before the worker starts
+  std::uint32_t unused;
 };
+
+inline char* RingBytes(RowRing* ring) {
+  return reinterpret_cast<char*>(ring) + sizeof(RowRing);
+}
 
 inline constexpr std::uint32_t kWrapped = 0xFFFFFFFF;
 
@@ -39,12 +45,14 @@ inline bool PutRow(RowRing* ring, const std::string_view* cells, const bool* pla
   std::size_t need = 4;
   for (std::size_t i = 0; i < count; ++i) need += 3 + cells[i].size();
   need = (need + 3) & ~std::size_t{3};
+  const std::size_t kRingBytes = ring->capacity;
+  char* const bytes = RingBytes(ring);
   const std::uint32_t written = ring->written;
   const std::size_t at = written % kRingBytes;
   const std::size_t skip = at + need > kRingBytes ? kRingBytes - at : 0;
   if (static_cast<std::uint32_t>(written - ring->consumed) + skip + need > kRingBytes) return false;
-  if (skip != 0) std::memcpy(ring->bytes + at, &kWrapped, 4);
-  char* record = ring->bytes + (at + skip) % kRingBytes;
+  if (skip != 0) std::memcpy(bytes + at, &kWrapped, 4);
+  char* record = bytes + (at + skip) % kRingBytes;
   const auto size = static_cast<std::uint32_t>(need);
   std::memcpy(record, &size, 4);
   char* to = record + 4;
@@ -64,7 +72,7 @@ inline bool PutRow(RowRing* ring, const std::string_view* cells, const bool* pla
 // In the worker: whether the ring is past half full, so that the tool
 // should take rows now.
 inline bool RingHalfFull(const RowRing* ring) {
-  return static_cast<std::uint32_t>(ring->written - ring->consumed) > kRingBytes / 2;
+  return static_cast<std::uint32_t>(ring->written - ring->consumed) > ring->capacity / 2;
 }
 
 // In the tool: hands each row put so far to on_row(cells, plain), `count`
@@ -77,6 +85,12 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
   std::unique_ptr<bool[]> plain_list = std::make_unique<bool[]>(count);
   std::string_view* const cells = cell_list.data();
   bool* const plain = plain_list.get();
+  const std::size_t kRingBytes = ring->capacity;
+  const char* const bytes = RingBytes(ring);
+  if (kRingBytes < kSmallestRing || kRingBytes > kLargestRing ||
+      (kRingBytes & (kRingBytes - 1)) != 0) {
+    return;
+  }
   for (;;) {
     const std::uint32_t consumed = ring->consumed;
     const std::uint32_t written = ring->written;
@@ -84,7 +98,7 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
     if (consumed == written) return;
     const std::size_t at = consumed % kRingBytes;
     std::uint32_t size = 0;
-    std::memcpy(&size, ring->bytes + at, 4);
+    std::memcpy(&size, bytes + at, 4);
     if (size == kWrapped) {
       ring->consumed = static_cast<std::uint32_t>(consumed + (kRingBytes - at));
       continue;
@@ -93,8 +107,8 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
         size > static_cast<std::uint32_t>(written - consumed)) {
       return;
     }
-    const char* from = ring->bytes + at + 4;
-    const char* const end = ring->bytes + at + size;
+    const char* from = bytes + at + 4;
+    const char* const end = bytes + at + size;
     for (std::size_t i = 0; i < count; ++i) {
       std::uint16_t length = 0;
       if (end - from < 3) return;

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ struct StartedWorker {
   int output = -1;
   int answers = -1;  // the write end of the pipe on which the worker waits for the tool
   WorkerWatch* watch = nullptr;
+  std::size_t ring = 0;  // the bytes of its ring
   bool reaped = false;
   int status = 0;
 };
@@ -97,6 +99,17 @@ void OnStop(int signal) {
   stop_signal = signal;
 }
 
+// The largest ring whose memory the limit of a file's size (ulimit -f)
+// leaves room for, at most kLargestRing.
+std::size_t RingThatFits() {
+  rlimit limit = {};
+  std::size_t ring = kLargestRing;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    while (ring > kSmallestRing && SharedBytes(ring) > limit.rlim_cur) ring /= 2;
+  }
+  return ring;
+}
+
 }  // namespace
 
 void StopWorkersOnSignal() {
@@ -124,18 +137,19 @@ void StopAsAsked() {
 StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, bool gives_input,
                                   unsigned long* error) {
   auto* worker = new StartedWorker;
+  const std::size_t ring = RingThatFits();
   int channel[2] = {-1, -1};
   int output[2] = {-1, -1};
   int answers[2] = {-1, -1};
   const int memory = Above(memfd_create("dtshost-watch", MFD_CLOEXEC));
   void* mapped =
-      memory < 0 || ftruncate(memory, sizeof(WorkerWatch)) != 0
+      memory < 0 || ftruncate(memory, static_cast<off_t>(SharedBytes(ring))) != 0
           ? MAP_FAILED
-          : mmap(nullptr, sizeof(WorkerWatch), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+          : mmap(nullptr, SharedBytes(ring), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
   if (mapped == MAP_FAILED || pipe2(channel, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 ||
       pipe2(answers, O_CLOEXEC) != 0) {
     *error = static_cast<unsigned long>(errno);
-    if (mapped != MAP_FAILED) munmap(mapped, sizeof(WorkerWatch));
+    if (mapped != MAP_FAILED) munmap(mapped, SharedBytes(ring));
     for (const int fd :
          {memory, channel[0], channel[1], output[0], output[1], answers[0], answers[1]}) {
       if (fd >= 0) close(fd);
@@ -144,6 +158,8 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
     return nullptr;
   }
   worker->watch = static_cast<WorkerWatch*>(mapped);
+  worker->ring = ring;
+  worker->watch->rows.capacity = static_cast<std::uint32_t>(ring);
   channel[1] = Above(channel[1]);
   output[1] = Above(output[1]);
   answers[0] = Above(answers[0]);
@@ -236,7 +252,7 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
   CloseIfOpen(&worker->channel);
   CloseIfOpen(&worker->output);
   CloseIfOpen(&worker->answers);
-  if (worker->watch != nullptr) munmap(worker->watch, sizeof(WorkerWatch));
+  if (worker->watch != nullptr) munmap(worker->watch, SharedBytes(worker->ring));
   delete worker;
 }
 
@@ -251,8 +267,17 @@ bool BecomeWorker(const std::string& handles) {
   // Kept from every process that the library starts.
   fcntl(kChannelDescriptor, F_SETFD, FD_CLOEXEC);
   fcntl(kAnswerDescriptor, F_SETFD, FD_CLOEXEC);
+  // The watch first, which says how large the ring that follows it is.
   void* mapped =
       mmap(nullptr, sizeof(WorkerWatch), PROT_READ | PROT_WRITE, MAP_SHARED, kWatchDescriptor, 0);
+  if (mapped != MAP_FAILED) {
+    const std::size_t ring = static_cast<WorkerWatch*>(mapped)->rows.capacity;
+    munmap(mapped, sizeof(WorkerWatch));
+    mapped = ring < kSmallestRing || ring > kLargestRing
+                 ? MAP_FAILED
+                 : mmap(nullptr, SharedBytes(ring), PROT_READ | PROT_WRITE, MAP_SHARED,
+                        kWatchDescriptor, 0);
+  }
   close(kWatchDescriptor);
   if (mapped == MAP_FAILED) return false;
   own_watch = static_cast<WorkerWatch*>(mapped);

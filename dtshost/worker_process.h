@@ -66,8 +66,13 @@ struct WorkerWatch {
   volatile std::uint32_t number;
   volatile std::uint32_t text_size;
   char text[320];
-  RowRing rows;  // evaluation's rows (row_ring.h)
+  RowRing rows;  // evaluation's rows (row_ring.h), whose bytes follow
 };
+
+// The bytes that a worker's shared memory holds: the watch, and its ring.
+inline std::size_t SharedBytes(std::size_t ring) {
+  return sizeof(WorkerWatch) + ring;
+}
 
 // What runs in a worker, as its watch says it.
 enum WorkerStep : std::uint32_t {
@@ -110,7 +115,8 @@ struct WorkerJob {
   void* context = nullptr;
   // The rows in the ring, taken now and then, when the worker asks
   // (kFrameRows), and at its end; `flush`: the worker waits for its input.
-  void (*on_rows)(void* context, RowRing* rows, bool flush) = nullptr;
+  // True when it took a row: while rows come, the tool looks again soon.
+  bool (*on_rows)(void* context, RowRing* rows, bool flush) = nullptr;
 };
 
 // Runs a worker and waits for its end. It ends when the worker's process

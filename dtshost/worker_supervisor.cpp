@@ -52,8 +52,8 @@ struct Reading {
   RowRing* rows;
   FrameReader frames;
 
-  void TakeRows(bool flush) {
-    if (job.on_rows != nullptr) job.on_rows(job.context, rows, flush);
+  bool TakeRows(bool flush) {
+    return job.on_rows != nullptr && job.on_rows(job.context, rows, flush);
   }
 
   void Take(const std::string& bytes) {
@@ -88,14 +88,17 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
   Reading reading{job, &end, worker, &watch->rows, {}};
   std::string channel;
   std::string output;
+  bool rows_came = false;
   for (;;) {
-    const WorkerActivity activity = AwaitWorker(worker, kLookMilliseconds, &channel, &output);
+    // While rows come, the worker should not wait for room in the ring.
+    const WorkerActivity activity =
+        AwaitWorker(worker, rows_came ? 1 : kLookMilliseconds, &channel, &output);
     reading.Take(channel);
     channel.clear();
     KeepLast(&end.library_output, output);
     output.clear();
     if (activity == WorkerActivity::kEnded) break;
-    reading.TakeRows(false);
+    rows_came = reading.TakeRows(false);
     if (StopSignal() != 0) {
       KillWorker(worker);
       end.how = WorkerEnd::How::kStopped;

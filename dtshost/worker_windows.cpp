@@ -158,10 +158,11 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   worker->arrived = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   worker->channel.arrived = worker->output.arrived = worker->arrived;
   worker->memory = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
-                                      sizeof(WorkerWatch), nullptr);
+                                      static_cast<DWORD>(SharedBytes(kLargestRing)), nullptr);
   if (worker->memory != nullptr) {
     worker->watch = static_cast<WorkerWatch*>(
-        MapViewOfFile(worker->memory, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WorkerWatch)));
+        MapViewOfFile(worker->memory, FILE_MAP_ALL_ACCESS, 0, 0, SharedBytes(kLargestRing)));
+    if (worker->watch != nullptr) worker->watch->rows.capacity = kLargestRing;
   }
   HANDLE channel_end = nullptr;
   HANDLE output_end = nullptr;
@@ -320,12 +321,11 @@ bool BecomeWorker(const std::string& handles) {
     SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     at = comma + 1;
   }
-  own_watch = static_cast<WorkerWatch*>(
-      MapViewOfFile(inherited[1], FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WorkerWatch)));
+  own_watch = static_cast<WorkerWatch*>(MapViewOfFile(inherited[1], FILE_MAP_ALL_ACCESS, 0, 0, 0));
   CloseHandle(inherited[1]);
   own_channel = inherited[0];
   own_answers = inherited[2];
-  if (own_watch == nullptr) return false;
+  if (own_watch == nullptr || own_watch->rows.capacity != kLargestRing) return false;
   call_watch = &own_watch->call;
   watched_name = nullptr;
   return true;

@@ -573,13 +573,6 @@ void TakeFrame(void* context, char kind, std::string_view payload) {
   }
 }
 
-// The words of a C++ run time linked into the library, whose
-// std::terminate is not the tool's, on the library's own output.
-bool TerminateCalled(const std::string& library_output) {
-  return library_output.rfind("terminate called", 0) == 0 ||
-         library_output.find("\nterminate called") != std::string::npos;
-}
-
 // Why a worker that gave no passing result ended: in words that name what ran.
 std::string HowItEnded(const WorkerEnd& end, const WorkerReport& report, unsigned seconds) {
   std::string who = !report.loaded               ? std::string("loading the library")

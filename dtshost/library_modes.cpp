@@ -459,7 +459,10 @@ int RunModeInWorker(const std::vector<std::string>& arguments, unsigned seconds,
     // The worker ended before its closing report: the library ended it.
     std::string who = end.running.empty() ? StepWords(end.step, "") : end.running;
     if (!end.running.empty() && end.place != 0) who += " on \"" + end.text + '"';
-    Complain(PlaceWords(end) + DescribeEnd(end, who, relay.raised, "", seconds));
+    const std::string raised = !relay.raised.empty()                 ? relay.raised
+                               : TerminateCalled(end.library_output) ? "a C++ exception"
+                                                                     : "";
+    Complain(PlaceWords(end) + DescribeEnd(end, who, raised, "", seconds));
   }
   PassOnLibraryOutput(end);
   return status;

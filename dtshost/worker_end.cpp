@@ -68,6 +68,11 @@ std::string DescribeEnd(const WorkerEnd& end, const std::string& who, const std:
   return who + " ended the process with status " + std::to_string(end.code);
 }
 
+bool TerminateCalled(const std::string& library_output) {
+  return library_output.rfind("terminate called", 0) == 0 ||
+         library_output.find("\nterminate called") != std::string::npos;
+}
+
 std::string StepWords(std::uint32_t step, const std::string& running) {
   static const char* const kExports[] = {"DTSToD", "DTSToTS", "DTSToS"};
   switch (step) {

@@ -179,6 +179,11 @@ inline bool EndedAsClosed(const WorkerEnd& end) {
 std::string DescribeEnd(const WorkerEnd& end, const std::string& who, const std::string& raised,
                         const std::string& message, unsigned seconds);
 
+// Whether the library's output holds the words of a C++ run time linked
+// into the library, whose std::terminate is not the tool's: "terminate
+// called ...".
+bool TerminateCalled(const std::string& library_output);
+
 // The name of a signal ("SIGABRT") or of a Windows exception code ("a C++
 // exception"); nullptr when it has none here.
 const char* SignalName(unsigned long signal);

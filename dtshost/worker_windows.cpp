@@ -157,12 +157,17 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   InitializeCriticalSection(&worker->output.lock);
   worker->arrived = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   worker->channel.arrived = worker->output.arrived = worker->arrived;
-  worker->memory = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
-                                      static_cast<DWORD>(SharedBytes(kLargestRing)), nullptr);
-  if (worker->memory != nullptr) {
+  // The largest ring that the system gives memory for: under wine the
+  // memory is a file, whose size may be limited (ulimit -f).
+  for (std::size_t ring = kLargestRing; worker->watch == nullptr && ring >= kSmallestRing;
+       ring /= 2) {
+    if (worker->memory != nullptr) CloseHandle(worker->memory);
+    worker->memory = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
+                                        static_cast<DWORD>(SharedBytes(ring)), nullptr);
+    if (worker->memory == nullptr) continue;
     worker->watch = static_cast<WorkerWatch*>(
-        MapViewOfFile(worker->memory, FILE_MAP_ALL_ACCESS, 0, 0, SharedBytes(kLargestRing)));
-    if (worker->watch != nullptr) worker->watch->rows.capacity = kLargestRing;
+        MapViewOfFile(worker->memory, FILE_MAP_ALL_ACCESS, 0, 0, SharedBytes(ring)));
+    if (worker->watch != nullptr) worker->watch->rows.capacity = static_cast<std::uint32_t>(ring);
   }
   HANDLE channel_end = nullptr;
   HANDLE output_end = nullptr;
@@ -325,7 +330,9 @@ bool BecomeWorker(const std::string& handles) {
   CloseHandle(inherited[1]);
   own_channel = inherited[0];
   own_answers = inherited[2];
-  if (own_watch == nullptr || own_watch->rows.capacity != kLargestRing) return false;
+  if (own_watch == nullptr) return false;
+  const std::size_t ring = own_watch->rows.capacity;
+  if (ring < kSmallestRing || ring > kLargestRing || (ring & (ring - 1)) != 0) return false;
   call_watch = &own_watch->call;
   watched_name = nullptr;
   return true;

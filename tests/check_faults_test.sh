@@ -208,7 +208,7 @@ case_compare_names_the_copy_that_ends_it() {
     if [ "$status" -ne 9 ] || [[ $(sed -n 1p "$work/out") != *broken_$library.$extension ]] ||
        [[ $(sed -n 2p "$work/out") != "compared with "*broken_$other.$extension ]] ||
        [ "$(sed -n '3,$p' "$work/out")" != "$differences" ] ||
-       [[ $(cat "$work/err") != "dtshost: "$message ]]; then
+       [[ $(head -n 1 "$work/err") != "dtshost: "$message ]]; then
       fail "$library, $other: status $status"$'\n'"$(cat "$work/out" "$work/err")"
     fi
   done <<TABLE

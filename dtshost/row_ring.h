@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_runs.h"
+
 namespace host {
 
 // The ring's bytes follow its header in the memory that both map; their
@@ -60,8 +62,7 @@ inline bool PutRow(RowRing* ring, const std::string_view* cells, const bool* pla
     const auto length = static_cast<std::uint16_t>(cells[i].size());
     std::memcpy(to, &length, 2);
     to[2] = static_cast<char>(plain[i]);
-    std::memcpy(to + 3, cells[i].data(), cells[i].size());
-    to += 3 + cells[i].size();
+    to = CopyRun(cells[i].data(), cells[i].size(), to + 3);
   }
   // The record is whole before the tool may see it.
   std::atomic_thread_fence(std::memory_order_release);
@@ -81,10 +82,15 @@ inline bool RingHalfFull(const RowRing* ring) {
 // before it is kept.
 template <typename OnRow>
 void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
-  std::vector<std::string_view> cell_list(count);
-  std::unique_ptr<bool[]> plain_list = std::make_unique<bool[]>(count);
-  std::string_view* const cells = cell_list.data();
-  bool* const plain = plain_list.get();
+  // A row's cells: on the stack for a row as long as any that the tool
+  // evaluates with each function once.
+  constexpr std::size_t kCellsOnStack = 16;
+  std::string_view cells_on_stack[kCellsOnStack];
+  bool plain_on_stack[kCellsOnStack];
+  std::vector<std::string_view> cell_list(count > kCellsOnStack ? count : 0);
+  std::unique_ptr<bool[]> plain_list(count > kCellsOnStack ? new bool[count] : nullptr);
+  std::string_view* const cells = count > kCellsOnStack ? cell_list.data() : cells_on_stack;
+  bool* const plain = count > kCellsOnStack ? plain_list.get() : plain_on_stack;
   const std::size_t kRingBytes = ring->capacity;
   const char* const bytes = RingBytes(ring);
   if (kRingBytes < kSmallestRing || kRingBytes > kLargestRing ||

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "fault_guard.h"
 #include "worker_channel.h"
@@ -99,6 +100,21 @@ void OnStop(int signal) {
   stop_signal = signal;
 }
 
+// This program's file, as the system names it: /proc/self/exe read
+// rather than run, so that a tool that runs the program (valgrind) and
+// answers for the link runs the worker too.
+std::string ThisProgram() {
+  std::vector<char> path(256);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) return "/proc/self/exe";
+    if (static_cast<std::size_t>(length) < path.size()) {
+      return {path.data(), static_cast<std::size_t>(length)};
+    }
+    path.resize(2 * path.size());
+  }
+}
+
 // The largest ring whose memory the limit of a file's size (ulimit -f)
 // leaves room for, at most kLargestRing.
 std::size_t RingThatFits() {
@@ -182,8 +198,9 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   posix_spawn_file_actions_adddup2(&actions, answers[0], kAnswerDescriptor);
   // The environment as it is, which unistd.h declares.
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+  const std::string program = ThisProgram();
   const int spawned =
-      posix_spawn(&worker->pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+      posix_spawn(&worker->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(memory);
   close(channel[1]);
@@ -283,7 +300,7 @@ bool BecomeWorker(const std::string& handles) {
   own_watch = static_cast<WorkerWatch*>(mapped);
   own_channel = kChannelDescriptor;
   call_watch = &own_watch->call;
-  watched_name = nullptr;
+  for (const char*& name : watched_names) name = nullptr;
   return true;
 }
 

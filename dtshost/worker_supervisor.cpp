@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "byte_runs.h"
 #include "system_text.h"
 #include "worker_channel.h"
 #include "worker_platform.h"
@@ -115,9 +116,10 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
   }
   reading.TakeRows(false);
   end.step = watch->step;
-  if (watch->call.running != 0) {
-    const char* name = watch->call.export_name;
-    end.running.assign(name, strnlen(name, sizeof watch->call.export_name));
+  const std::uint32_t running = watch->call.running;
+  if (running >= 1 && running <= kWatchedNames) {
+    const char* name = watch->call.names[running - 1];
+    end.running.assign(name, strnlen(name, sizeof watch->call.names[0]));
   }
   end.place = watch->place;
   end.number = watch->number;
@@ -136,7 +138,7 @@ void SayPlace(WorkerWatch* watch, std::uint32_t place, std::uint32_t number,
               std::string_view text) {
   watch->place = 0;
   const std::size_t size = std::min(text.size(), sizeof watch->text);
-  if (size > 0) std::memcpy(watch->text, text.data(), size);
+  CopyRun(text.data(), size, watch->text);
   watch->text_size = static_cast<std::uint32_t>(text.size());
   watch->number = number;
   watch->place = place;

@@ -334,7 +334,7 @@ bool BecomeWorker(const std::string& handles) {
   const std::size_t ring = own_watch->rows.capacity;
   if (ring < kSmallestRing || ring > kLargestRing || (ring & (ring - 1)) != 0) return false;
   call_watch = &own_watch->call;
-  watched_name = nullptr;
+  for (const char*& name : watched_names) name = nullptr;
   return true;
 }
 

@@ -22,7 +22,7 @@ namespace host {
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 const char* volatile running_export = nullptr;
 const char* volatile running_text = nullptr;
-const char* watched_name = nullptr;
+const char* watched_names[kWatchedNames] = {};
 
 namespace {
 CallWatch own_call_watch = {};
@@ -244,13 +244,16 @@ void InstallFaultReporter(int exit_status) {
 #endif
 }
 
-void NameInWatch(const char* name) {
+std::uint32_t NameInWatch(const char* name) {
+  static std::size_t oldest = 0;
+  const std::size_t entry = oldest;
+  oldest = (oldest + 1) % kWatchedNames;
+  char* const words = call_watch->names[entry];
   std::size_t i = 0;
-  for (; name[i] != '\0' && i + 1 < sizeof call_watch->export_name; ++i) {
-    call_watch->export_name[i] = name[i];
-  }
-  call_watch->export_name[i] = '\0';
-  watched_name = name;
+  for (; name[i] != '\0' && i + 1 < sizeof call_watch->names[entry]; ++i) words[i] = name[i];
+  words[i] = '\0';
+  watched_names[entry] = name;
+  return static_cast<std::uint32_t>(entry + 1);
 }
 
 void WriteFaultReportsWith(FaultReportWriter write) {

@@ -1,4 +1,4 @@
-// minimal_host.cpp -- the least a host does to write dtshost's CSV: the yardstick of the tool's speed.
+// minimal_host.cpp -- the least host that writes dtshost's CSV: the yardstick of its speed.
 //
 //   dts_minimal_host < LINES > CSV
 //

@@ -335,7 +335,7 @@ struct Relay {
   std::vector<TableColumn> columns;
   std::unique_ptr<TableWriter> table;
 
-  void Finish() {
+  void Finish() const {
     if (table != nullptr) table->Finish();
     out->Flush();
   }

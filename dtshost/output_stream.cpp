@@ -86,9 +86,12 @@ OutputStream::OutputStream(int fd, FailureHandler on_failure)
 
 OutputStream::OutputStream(BlockSender send, FailureHandler on_failure)
     : on_failure_(on_failure), send_(send), buffer_(kBlockSize) {
+  // This system's member, set in its branch.
+  // NOLINTBEGIN(cppcoreguidelines-prefer-member-initializer)
 #if !defined(_WIN32)
   fd_ = -1;
 #endif
+  // NOLINTEND(cppcoreguidelines-prefer-member-initializer)
 }
 
 void OutputStream::WriteLines(std::string_view text) {

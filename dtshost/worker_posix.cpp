@@ -52,6 +52,8 @@ volatile sig_atomic_t stop_signal = 0;
 
 int Above(int fd) {
   if (fd < 0) return fd;
+  // fcntl is the system's own interface, variadic as it is.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
   const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstKept);
   close(fd);
   return moved;
@@ -147,7 +149,9 @@ void StopAsAsked() {
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   sigaction(signal, &fallback, nullptr);
-  raise(signal);
+  // The signal's default action ends the tool; should it not, main's
+  // status does.
+  static_cast<void>(raise(signal));
 }
 
 StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, bool gives_input,
@@ -279,11 +283,14 @@ bool BecomeWorker(const std::string& handles) {
                                std::to_string(kAnswerDescriptor) + "," + std::to_string(getppid());
   // The tool's death ends the worker; a tool that has died already, as the
   // parent's number shows, does too.
+  // prctl and fcntl are the system's own interfaces, variadic as they are.
+  // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg)
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (handles != expected) return false;
   // Kept from every process that the library starts.
   fcntl(kChannelDescriptor, F_SETFD, FD_CLOEXEC);
   fcntl(kAnswerDescriptor, F_SETFD, FD_CLOEXEC);
+  // NOLINTEND(cppcoreguidelines-pro-type-vararg)
   // The watch first, which says how large the ring that follows it is.
   void* mapped =
       mmap(nullptr, sizeof(WorkerWatch), PROT_READ | PROT_WRITE, MAP_SHARED, kWatchDescriptor, 0);
@@ -322,6 +329,8 @@ bool AskForRowsTaken(bool wait, bool flush) {
 void SendFrame(char kind, const char* payload, std::size_t size) {
   char header[kFrameHeaderSize];
   PutFrameHeader(kind, size, header);
+  // writev only reads the bytes, though its iovec does not say so.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
   iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(payload), size}};
   const ssize_t written = writev(own_channel, parts, 2);
   if (written < 0) return;

@@ -169,7 +169,7 @@ inline constexpr int kClosedExit = 64;
 // as that report says.
 inline bool EndedAsClosed(const WorkerEnd& end) {
   return end.closed && end.how == WorkerEnd::How::kExited &&
-         end.code == static_cast<unsigned long>(end.closing_status + kClosedExit);
+         end.code == static_cast<unsigned long>(end.closing_status) + kClosedExit;
 }
 
 // Why a worker that gave no result ended, in words that name `who` ran:

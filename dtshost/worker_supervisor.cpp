@@ -53,7 +53,7 @@ struct Reading {
   RowRing* rows;
   FrameReader frames;
 
-  bool TakeRows(bool flush) {
+  bool TakeRows(bool flush) const {
     return job.on_rows != nullptr && job.on_rows(job.context, rows, flush);
   }
 
@@ -61,7 +61,8 @@ struct Reading {
     frames.Feed(bytes, [this](char kind, std::string_view payload) {
       if (kind == kFrameClosing) {
         end->closed = true;
-        end->closing_status = std::atoi(std::string(payload).c_str());
+        end->closing_status =
+            static_cast<int>(std::strtol(std::string(payload).c_str(), nullptr, 10));
       }
       if (kind == kFrameRows) {
         TakeRows(payload == "f");

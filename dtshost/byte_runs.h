@@ -130,31 +130,6 @@ inline bool CopyRunMarked(const char* data, std::size_t size, char* to, Flag fla
   return AnyByte(data, size, flag);
 }
 
-// Writes `count` spaces from `to` on; returns their end.
-inline char* FillSpaces(char* to, std::size_t count) {
-  const __m128i spaces = _mm_set1_epi8(' ');
-  if (count >= 16) {
-    for (std::size_t at = 0; at + 16 < count; at += 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), spaces);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), spaces);
-  } else if (count >= 8) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), spaces);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + count - 8), spaces);
-  } else if (count >= 4) {
-    constexpr std::uint32_t kFour = 0x20202020;
-    std::memcpy(to, &kFour, sizeof kFour);
-    std::memcpy(to + count - 4, &kFour, sizeof kFour);
-  } else if (count > 0) {
-    // The first, the middle and the last: each of 1 to 3 (a loop here
-    // would become a call of memset).
-    to[0] = ' ';
-    to[count / 2] = ' ';
-    to[count - 1] = ' ';
-  }
-  return to + count;
-}
-
 // Writes `count` spaces from `to` on, 16 at a time, and so up to 15 more
 // after them: for a caller with room for those, which it writes over next.
 inline constexpr std::size_t kOverfill = 15;

@@ -9,14 +9,8 @@
 #include <vector>
 
 #include "library_check.h"
-#include "system_text.h"
 #include "tool_options.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "worker_channel.h"
 
 namespace host {
 
@@ -70,10 +64,9 @@ bool Usable(const LoadedLibrary& library, LibraryEntries* entries, std::string* 
 std::int32_t CallWatched(void* context, ResultKind kind, CallRecords& records) {
   auto* copy = static_cast<WatchedCopy*>(context);
   WorkerWatch* watch = copy->watch;
-  watch->running = copy->first_step + static_cast<std::uint32_t>(IndexOf(kind));
-  watch->calls = watch->calls + 1;
+  SayStep(watch, copy->first_step + static_cast<std::uint32_t>(IndexOf(kind)));
   const std::int32_t status = copy->source.call(copy->source.context, kind, records);
-  watch->running = 0;
+  SayStep(watch, 0);
   return status;
 }
 
@@ -81,120 +74,7 @@ ResultSource Watched(WatchedCopy* copy) {
   return {CallWatched, copy};
 }
 
-// The words for what ran when the worker ended.
-std::string StepName(std::uint32_t step) {
-  if (step == kLoadingLibrary) return "loading the library";
-  if (step == kLoadingOther) return "loading the other copy";
-  if (step >= kFirstCopy && step < kSecondCopy) return kExports[step - kFirstCopy];
-  if (step >= kSecondCopy && step < kSecondCopy + 3) {
-    return std::string(kExports[step - kSecondCopy]) + " of " + kOtherName;
-  }
-  return "the comparison";
-}
-
-// Whether the tool's standard error is a terminal, where the walk's
-// progress is shown.
-bool StandardErrorIsATerminal() {
-#if defined(_WIN32)
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-#else
-  return isatty(2) == 1;
-#endif
-}
-
-// What the tool makes of the worker's lines: its messages go to standard
-// error, what it raised is kept for the message of its end, its progress
-// is shown on a terminal, and the rest is the comparison's output.
-struct Relay {
-  OutputStream* out;
-  bool terminal;  // standard error is a terminal
-  std::string raised;
-  bool said_message = false;
-  std::size_t progress_shown = 0;  // the characters of the progress line on the terminal
-};
-
-// Wipes the progress line, so that the next line starts on a clean one.
-void WipeProgress(Relay* relay) {
-  if (relay->progress_shown == 0) return;
-  WriteStandardError("\r" + std::string(relay->progress_shown, ' ') + "\r");
-  relay->progress_shown = 0;
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// "% COMPARED TOTAL", as the walk says it, shown in place of the last.
-void ShowProgress(Relay* relay, std::string_view numbers) {
-  const std::size_t space = numbers.find(' ');
-  if (!relay->terminal || space == std::string_view::npos) return;
-  const std::string_view compared = numbers.substr(0, space);
-  const std::string_view total = numbers.substr(space + 1);
-  if (!AllDigits(compared) || !AllDigits(total) || compared.size() > 12 || total.size() > 12) {
-    return;
-  }
-  const unsigned long long done = std::stoull(std::string(compared));
-  const unsigned long long all = std::stoull(std::string(total));
-  const std::string line = "dtshost: compared " + std::string(compared) + " of " +
-                           std::string(total) + " texts of the reference set (" +
-                           std::to_string(all == 0 ? 0 : done * 100 / all) + "%)";
-  WriteStandardError(
-      "\r" + line +
-      std::string(line.size() < relay->progress_shown ? relay->progress_shown - line.size() : 0,
-                  ' '));
-  relay->progress_shown = std::max(line.size(), relay->progress_shown);
-}
-
-void Relayed(void* context, std::string_view line) {
-  auto* relay = static_cast<Relay*>(context);
-  if (line.starts_with("% ")) {
-    ShowProgress(relay, line.substr(2));
-    return;
-  }
-  WipeProgress(relay);
-  if (line.starts_with("! ")) {
-    relay->raised = line.substr(2);
-  } else if (line.starts_with("terminate called")) {
-    // The words of a C++ run time linked into a copy, whose
-    // std::terminate is not the tool's.
-    relay->raised = "a C++ exception";
-  } else if (line.starts_with("dtshost: ")) {
-    relay->out->Flush();
-    WriteStandardError(std::string(line) + "\n");
-    relay->said_message = true;
-  } else {
-    relay->out->WriteLines(std::string(line) + "\n");
-    relay->out->Flush();
-  }
-}
-
 }  // namespace
-
-int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds,
-                    OutputStream* out) {
-  Relay relay{out, StandardErrorIsATerminal(), {}, false, 0};
-  const WorkerEnd end = RunWatchedWorker(kCompareWorkerOption, arguments, seconds, Relayed, &relay);
-  WipeProgress(&relay);
-  out->Flush();
-  if (end.finished != 0) return static_cast<int>(end.finished - 1);
-  if (end.how == WorkerEnd::How::kNotStarted) {
-    WriteStandardError("dtshost: " + DescribeEnd(end, "", "", "", seconds) + "\n");
-    return kExitLibrary;
-  }
-  // A fault in a copy: the worker's own message has named it.
-  if (end.how == WorkerEnd::How::kExited && end.code == kExitFault && relay.said_message) {
-    return kExitFault;
-  }
-  WriteStandardError(
-      "dtshost: " + DescribeEnd(end, StepName(end.running), relay.raised, "", seconds) + "\n");
-  return kExitFault;
-}
-
-void SayStep(WorkerWatch* watch, std::uint32_t step) {
-  watch->running = step;
-  watch->calls = watch->calls + 1;
-}
 
 bool StartComparison(const LoadedLibrary& first, const LoadedLibrary& second, WorkerWatch* watch,
                      unsigned stop_after, CopyComparison* comparison, OutputStream* out,
@@ -236,8 +116,8 @@ void WalkerFound(void* context, const Difference& difference) {
   Found(difference, walker->tally, walker->out);
 }
 
-// Says how far the walk has got, at most once a second, as a line "%
-// COMPARED TOTAL", which the tool shows when its standard error is a
+// Says how far the walk has got, at most once a second, in a frame of its
+// own, "COMPARED TOTAL", which the tool shows when its standard error is a
 // terminal.
 constexpr auto kProgressEvery = std::chrono::seconds(1);
 
@@ -262,9 +142,9 @@ bool Pace(void* context, std::uint64_t compared) {
   walker->next_reading = compared + walker->texts_between;
   if (now - walker->last_progress >= kProgressEvery) {
     walker->last_progress = now;
-    walker->out->WriteLines("% " + std::to_string(compared) + " " +
-                            std::to_string(comparison.reference_size) + "\n");
     walker->out->Flush();
+    SendFrame(kFrameProgress,
+              std::to_string(compared) + " " + std::to_string(comparison.reference_size));
   }
   return true;
 }

@@ -1,11 +1,11 @@
 // compare_command.h -- dtshost --compare: one copy of the library against another.
 //
-// The tool runs the comparison in a worker: this program again, with the
-// hidden option, which loads both copies and says each line of the
-// comparison as it has it. Both copies are sources of results
-// (reference_comparison.h) there, each call said in the worker's watch
-// (worker_process.h), so that whatever a copy does ends the worker, not
-// the tool, which then names the copy and the export that ran.
+// The tool runs the comparison in a worker (library_modes.h), which loads
+// both copies and sends each line of the comparison as it has it. Both
+// copies are sources of results (reference_comparison.h) there, each call
+// said in the worker's watch (worker_process.h), so that whatever a copy
+// does ends the worker, not the tool, which then names the copy and the
+// export that ran.
 #pragma once
 
 #include <chrono>
@@ -21,21 +21,14 @@
 
 namespace host {
 
-// The hidden option that starts the tool as the worker of --compare:
-// "--worker-compare WATCH ARGUMENTS...", ARGUMENTS being the tool's own.
-inline constexpr const char* kCompareWorkerOption = "--worker-compare";
-
 // The differences shown of each function, on the texts given and on the
 // reference set each; the rest are counted.
 inline constexpr std::size_t kShownOfEachFunction = 5;
 
-// What the worker runs, as its watch's `running` says it.
-enum CompareStep : std::uint32_t {
-  kLoadingLibrary = 1,
-  kLoadingOther = 2,
-  kFirstCopy = 3,   // + 0, 1, 2: DTSToD, DTSToTS, DTSToS of the library
-  kSecondCopy = 6,  // + 0, 1, 2: of the other copy
-};
+// What the worker runs, as its watch's step says it.
+inline constexpr std::uint32_t kLoadingOther = kStepLoadingOther;
+inline constexpr std::uint32_t kFirstCopy = kStepFirstCopy;
+inline constexpr std::uint32_t kSecondCopy = kStepSecondCopy;
 
 // One copy as a source whose every call is said in the watch.
 struct WatchedCopy {
@@ -66,16 +59,6 @@ struct CopyComparison {
   unsigned stop_after = 0;           // --stop-after, in seconds; 0: no bound
   std::chrono::steady_clock::time_point began;  // when the comparison began
 };
-
-// In the tool: runs --compare in a worker given `arguments`, the tool's own
-// after its name, each call of a copy at most `seconds`; writes what the
-// worker says, and when a copy ends it, a message that names the copy and
-// the export that ran. The exit status: the worker's, or kExitFault when a
-// copy ended it.
-int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds, OutputStream* out);
-
-// In the worker: `watch`'s step while a copy loads.
-void SayStep(WorkerWatch* watch, std::uint32_t step);
 
 // In the worker: finds both copies' exports, writes both paths, and starts
 // the clock of `stop_after` seconds (0: no bound); false, with why in

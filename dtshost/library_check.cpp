@@ -24,10 +24,12 @@
 #include "fault_guard.h"
 #include "guarded_page.h"
 #include "host_call.h"
+#include "process_counts.h"
 #include "reference_check.h"
 #include "system_text.h"
 #include "tool_options.h"
 #include "worked_rows.h"
+#include "worker_channel.h"
 #include "worker_process.h"
 
 namespace host {
@@ -84,7 +86,7 @@ struct Checker {
     if (announced != name) {
       // The tool learns which export runs before it runs: if the worker
       // dies in it, the tool names it.
-      WorkerSay(std::string("> ") + name);
+      SendFrame(kFrameRunning, name);
       announced = name;
     }
     RunningExport(name);
@@ -530,7 +532,7 @@ constexpr Check kChecks[] = {
     {"memory", "no memory kept over 100000 calls of each function", CheckMemory},
 };
 
-// What a worker wrote: its library's path, the export it last named, its
+// What a worker said: its library's path, the export it last named, its
 // result, what it raised and the tool's own last message in it.
 struct WorkerReport {
   std::string path;
@@ -538,47 +540,53 @@ struct WorkerReport {
   std::string result;
   std::string raised;
   std::string message;
+  std::vector<std::string> messages;  // the tool's own, each a line
   bool loaded = false;
   bool has_result = false;
 };
 
-WorkerReport ReadReport(const std::string& output) {
-  WorkerReport report;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    std::size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    std::string line = output.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string rest = line.size() >= 2 ? line.substr(2) : std::string();
-    if (line.rfind("@ ", 0) == 0) {
-      report.path = rest;
-      report.loaded = true;
-    } else if (line.rfind("> ", 0) == 0) {
-      report.running = rest;
-    } else if (line.rfind("= ", 0) == 0) {
-      report.result = rest;
-      report.has_result = true;
-    } else if (line.rfind("! ", 0) == 0) {
-      report.raised = rest;
-    } else if (line.rfind("terminate called", 0) == 0) {
-      // The words of a C++ run time linked into the library, whose
-      // std::terminate is not the tool's.
-      report.raised = "a C++ exception";
-    } else if (line.rfind("dtshost: ", 0) == 0) {
-      report.message = line.substr(9);
-    }
+void TakeFrame(void* context, char kind, std::string_view payload) {
+  auto* report = static_cast<WorkerReport*>(context);
+  const std::string text(payload);
+  switch (kind) {
+    case kFrameLoaded:
+      report->path = text;
+      report->loaded = true;
+      break;
+    case kFrameRunning:
+      report->running = text;
+      break;
+    case kFrameResult:
+      report->result = text;
+      report->has_result = true;
+      break;
+    case kFrameRaised:
+      report->raised = text;
+      break;
+    case kFrameMessage:
+    case kFrameFault:
+      report->messages.push_back(text);
+      if (text.rfind("dtshost: ", 0) == 0) report->message = text.substr(9);
+      break;
+    default:
+      break;
   }
-  return report;
 }
 
-// Why a worker that gave no result ended: in words that name what ran.
+// Why a worker that gave no passing result ended: in words that name what ran.
 std::string HowItEnded(const WorkerEnd& end, const WorkerReport& report, unsigned seconds) {
-  const std::string who = !report.loaded           ? std::string("loading the library")
-                          : report.running.empty() ? std::string("the check")
-                                                   : report.running;
-  return DescribeEnd(end, who, report.raised, report.message, seconds);
+  std::string who = !report.loaded               ? std::string("loading the library")
+                    : !end.running.empty()       ? end.running
+                    : end.step == kStepUnloading ? std::string("unloading the library")
+                    : report.running.empty()     ? std::string("the check")
+                                                 : report.running;
+  const std::string raised = !report.raised.empty()                ? report.raised
+                             : TerminateCalled(end.library_output) ? "a C++ exception"
+                                                                   : "";
+  if (end.how == WorkerEnd::How::kOverran) {
+    return "the check did not end within " + std::to_string(seconds * kWholeRunLimits) + " s";
+  }
+  return DescribeEnd(end, who, raised, report.message, seconds);
 }
 
 }  // namespace
@@ -596,46 +604,86 @@ std::size_t CheckCount() {
   return std::size(kChecks);
 }
 
-void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before) {
+std::string RunCheckInWorker(const LoadedLibrary& library, std::size_t index,
+                             std::size_t threads_before) {
   Checker checker{library, threads_before, nullptr, {}, nullptr, {}, {}, {}};
   kChecks[index].body(checker);
   if (!checker.not_run.empty()) checker.failure = checker.not_run;
-  WorkerSay(checker.failure.empty() ? "= pass" : "= FAIL " + checker.failure);
+  return checker.failure.empty() ? "pass" : "FAIL " + checker.failure;
+}
+
+int RunCheckWorker(const std::vector<std::string>& arguments, std::size_t threads_before) {
+  const std::size_t index =
+      arguments.empty() ? CheckCount() : std::strtoul(arguments[0].c_str(), nullptr, 10);
+  const bool names_dll = arguments.size() == 3 && arguments[1] == "--dll";
+  if (index >= CheckCount() || arguments.size() != (names_dll ? 3u : 1u)) {
+    WriteStandardError("dtshost: the worker's arguments are for dtshost itself\n");
+    return kExitUsage;
+  }
+  WorkerWatch* const watch = OwnWatch();
+  std::string result;
+  {
+    SayStep(watch, kStepLoading);
+    const LoadedLibrary library(names_dll ? arguments[2] : DefaultLibraryPath());
+    SayStep(watch, 0);
+    if (!library.ok()) {
+      WriteStandardError("dtshost: " + library.error() + "\n");
+      if (!names_dll) {
+        WriteStandardError(std::string("dtshost: put ") + LibraryFileName() +
+                           " beside dtshost, or give the library's path with --dll PATH\n");
+      }
+      return kExitLibrary;
+    }
+    SendFrame(kFrameLoaded, library.path());
+    result = RunCheckInWorker(library, index, threads_before);
+    // The library is unloaded before the result goes: a library that ends
+    // the process as it unloads fails the check.
+    SayStep(watch, kStepUnloading);
+  }
+  SendFrame(kFrameResult, result);
+  return kExitOk;
 }
 
 int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out) {
   std::size_t failed = 0;
   for (std::size_t i = 0; i < std::size(kChecks); ++i) {
     const Check& check = kChecks[i];
-    std::vector<std::string> arguments = {kWorkerOption, std::to_string(i)};
-    if (!dll.empty()) arguments.insert(arguments.end(), {"--dll", dll});
-    const WorkerEnd end = RunWorker(arguments, seconds);
-    const WorkerReport report = ReadReport(end.output);
+    WorkerReport report;
+    WorkerJob job;
+    job.arguments = {kCheckCommand, std::to_string(i)};
+    if (!dll.empty()) job.arguments.insert(job.arguments.end(), {"--dll", dll});
+    job.seconds = seconds;
+    job.whole_run_seconds = seconds * kWholeRunLimits;
+    job.on_frame = TakeFrame;
+    job.context = &report;
+    const WorkerEnd end = RunWorkerProcess(job);
+    if (end.how == WorkerEnd::How::kStopped) return kExitCheckFailed;
     if (i == 0) {
-      if (!report.loaded && end.how == WorkerEnd::How::kExited && end.code == kExitLibrary) {
+      if (!report.loaded && end.closed && end.closing_status == kExitLibrary) {
         // The library cannot be loaded: the worker's own messages say why.
-        for (std::size_t at = 0; at < end.output.size();) {
-          std::size_t line_end = end.output.find('\n', at);
-          if (line_end == std::string::npos) line_end = end.output.size();
-          std::string line = end.output.substr(at, line_end - at);
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          if (line.rfind("dtshost: ", 0) == 0) WriteStandardError(line + "\n");
-          at = line_end + 1;
-        }
+        for (const std::string& line : report.messages) WriteStandardError(line + "\n");
+        PassOnLibraryOutput(end);
         return kExitLibrary;
       }
+      // The library's full path, as the worker would have named it, even
+      // when loading it never ended.
       out->WriteLines((report.loaded ? report.path
                        : dll.empty() ? DefaultLibraryPath()
-                                     : dll) +
+                                     : FullLibraryPath(dll)) +
                       "\n");
     }
-    const bool passed = report.has_result && report.result == "pass";
-    const std::string why = report.has_result ? report.result.substr(report.result.find(' ') + 1)
-                                              : HowItEnded(end, report, seconds);
+    // A pass counts only with the worker's own closing report, sent after
+    // it unloaded the library, and an end as that report says.
+    const bool ended_well = EndedAsClosed(end) && end.closing_status == kExitOk;
+    const bool passed = report.has_result && report.result == "pass" && ended_well;
+    const std::string why = report.has_result && report.result != "pass"
+                                ? report.result.substr(report.result.find(' ') + 1)
+                                : HowItEnded(end, report, seconds);
     failed += !passed;
     out->WriteLines(std::string(passed ? "pass  " : "FAIL  ") + check.name + ": " +
                     (passed ? check.what : why) + "\n");
     out->Flush();
+    PassOnLibraryOutput(end);
   }
   const std::size_t total = std::size(kChecks);
   out->WriteLines(failed == 0 ? "all " + std::to_string(total) + " checks passed\n"

@@ -2,15 +2,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "loaded_library.h"
 #include "output_stream.h"
 
 namespace host {
 
-// The hidden option that starts the tool as a worker of --check:
-// "--worker-check N [--dll PATH]" runs check N alone.
-inline constexpr const char* kWorkerOption = "--worker-check";
+// The worker's command for one check: "check N [--dll PATH]" runs check N alone.
+inline constexpr const char* kCheckCommand = "check";
+
+// A check's whole run may take this many times the limit of one call: a
+// worker that hangs between calls is ended too.
+inline constexpr unsigned kWholeRunLimits = 10;
 
 // Runs every check on the library at `dll` (empty: the default one), each
 // in a worker process of its own with a limit of `seconds`: the library's
@@ -24,11 +28,17 @@ int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out);
 // The number of checks.
 std::size_t CheckCount();
 
-// In the worker: runs check `index` on `library` and says its result to
-// the tool as a line "= pass" or "= FAIL WHY"; before each export that it
-// calls, "> EXPORT". `threads_before` is the number of the process's
-// threads before it loaded the library.
-void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before);
+// In the worker: runs check `index` on `library`: "pass" or "FAIL WHY";
+// before each export that it calls, a kFrameRunning frame names it.
+// `threads_before` is the number of the process's threads before it loaded
+// the library.
+std::string RunCheckInWorker(const LoadedLibrary& library, std::size_t index,
+                             std::size_t threads_before);
+
+// The worker of one check, given "N [--dll PATH]": loads the library, runs
+// the check, unloads the library, and only then sends the result; the
+// status for CloseWorker.
+int RunCheckWorker(const std::vector<std::string>& arguments, std::size_t threads_before);
 
 // The names of the exports of kKnownExports that `library` lacks, comma
 // separated; empty when it has every one.

@@ -84,19 +84,14 @@ OutputStream::OutputStream(int fd, FailureHandler on_failure)
   // NOLINTEND(cppcoreguidelines-prefer-member-initializer)
 }
 
-void OutputStream::Pad(std::size_t count) {
-  if (count <= buffer_.size() - used_) {
-    std::memset(buffer_.data() + used_, ' ', count);
-    used_ += count;
-    return;
-  }
-  while (count > 0) {
-    if (used_ == buffer_.size()) Flush();
-    const std::size_t step = std::min(count, buffer_.size() - used_);
-    std::fill_n(buffer_.data() + used_, step, ' ');
-    used_ += step;
-    count -= step;
-  }
+OutputStream::OutputStream(BlockSender send, FailureHandler on_failure)
+    : on_failure_(on_failure), send_(send), buffer_(kBlockSize) {
+  // This system's member, set in its branch.
+  // NOLINTBEGIN(cppcoreguidelines-prefer-member-initializer)
+#if !defined(_WIN32)
+  fd_ = -1;
+#endif
+  // NOLINTEND(cppcoreguidelines-prefer-member-initializer)
 }
 
 void OutputStream::WriteLines(std::string_view text) {
@@ -109,6 +104,11 @@ void OutputStream::WriteLines(std::string_view text) {
 }
 
 void OutputStream::Flush() {
+  if (send_ != nullptr) {
+    if (used_ > 0) send_(buffer_.data(), used_);
+    used_ = 0;
+    return;
+  }
   std::size_t done = 0;
   while (done < used_) {
     unsigned long error = 0;

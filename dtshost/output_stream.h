@@ -25,6 +25,9 @@ class OutputStream {
   // Writes to the file descriptor `fd` as it is given; the lines end with
   // kLineEnd, CR LF on Windows.
   OutputStream(int fd, FailureHandler on_failure);
+  // Hands each block to send(bytes, size) instead: a worker's frames.
+  using BlockSender = void (*)(const char* bytes, std::size_t size);
+  OutputStream(BlockSender send, FailureHandler on_failure);
   ~OutputStream() = default;
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
@@ -34,11 +37,6 @@ class OutputStream {
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
-  void Put(char c) {
-    if (used_ == buffer_.size()) Flush();
-    buffer_[used_++] = c;
-  }
-  void Pad(std::size_t count);
   void EndLine() { Write(kLineEnd); }
   // Text whose lines end in '\n', written with this system's line ends.
   void WriteLines(std::string_view text);
@@ -70,6 +68,7 @@ class OutputStream {
   void MakeRoom(std::size_t size);
 
   FailureHandler on_failure_;
+  BlockSender send_ = nullptr;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   bool quiet_ = false;

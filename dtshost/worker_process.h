@@ -1,9 +1,14 @@
-// worker_process.h -- the tool started again as a worker, and what a worker can learn of itself.
+// worker_process.h -- the tool started again as a worker that loads the library, and its
+// supervisor.
 //
-// --check runs each check in a worker: this program again, with the worker
-// option, its standard output and standard error one pipe to the tool.
-// Whatever the library does there (a fault, an exception, an exit, a hang)
-// ends the worker, not the tool, which judges how the worker ended.
+// Every mode that loads the library runs it in a worker: this program
+// again, with the worker option. Whatever the library does there (a
+// fault, an exception, an exit, a hang, a write to the standard streams)
+// ends or touches the worker, not the tool, which judges how the worker
+// ended. The worker reports on a channel of its own (worker_channel.h);
+// what the library writes to its standard output and standard error comes
+// to the tool on another pipe, and the tool passes it on to its own
+// standard error, each line marked as the library's, after its verdict.
 #pragma once
 
 #include <cstddef>
@@ -12,80 +17,172 @@
 #include <string_view>
 #include <vector>
 
+#include "fault_guard.h"
+#include "row_ring.h"
+
 namespace host {
+
+// The hidden option that starts the tool as a worker:
+// "--worker HANDLES ARGUMENTS...", HANDLES naming what it inherits.
+inline constexpr const char* kWorkerProcessOption = "--worker";
 
 struct WorkerEnd {
   enum class How {
     kExited,      // `code` is its exit status (on Windows, an exception's code too)
     kSignalled,   // `code` is the signal that ended it
-    kTimedOut,    // it ran past the time limit and was ended
+    kTimedOut,    // a call ran past the time limit, and the worker was ended
+    kOverran,     // its whole run went past its limit, and it was ended
+    kStopped,     // the tool was asked to stop (SIGTERM, SIGINT), and ended it
     kNotStarted,  // `code` is the system's error
   };
   How how = How::kNotStarted;
   unsigned long code = 0;
-  std::string output;  // what it wrote: its last kWorkerOutputKept bytes
-  // A watched worker's (RunWatchedWorker) watch as it ended.
-  std::uint32_t running = 0;
-  std::uint32_t finished = 0;
+  // Its closing report, sent once the library was unloaded: the status
+  // that the worker meant to end with. `closed` false: it sent none.
+  bool closed = false;
+  int closing_status = 0;
+  // What the library wrote to the worker's standard output and error: its
+  // last kWorkerOutputKept bytes.
+  std::string library_output;
+  // The worker's watch as it ended: the step, and the export that ran
+  // when a call ran, else empty.
+  std::uint32_t step = 0;
+  std::string running;
+  std::uint32_t place = 0;
+  std::uint32_t number = 0;
+  std::string text;
 };
 
-// What a watched worker shares with the tool, in memory that both map: a
-// store or two per call of the library, where a line on the pipe for each
-// call would cost more than the call. Whatever ends the worker, the tool
-// reads what ran then.
+// What a worker shares with the tool, in memory that both map: a store or
+// two per call of the library, where a frame for each call would cost more
+// than the call. Whatever ends the worker, the tool reads what ran then.
 struct WorkerWatch {
-  volatile std::uint32_t running;   // what runs, in numbers that the worker's caller gives; 0: none
-  volatile std::uint32_t calls;     // the calls begun, so that the tool sees each new one
-  volatile std::uint32_t finished;  // 1 + the worker's exit status, once its work is done; 0 before
+  CallWatch call;                // each call of an export, as RunningExport says it
+  volatile std::uint32_t step;   // the WorkerStep that runs; 0: none but a call perhaps
+  volatile std::uint32_t steps;  // the steps begun, so that the tool sees each new one
+  // The text that evaluation has at the library now: where it comes from
+  // (a WorkerPlace; 0: none), its number and its first bytes.
+  volatile std::uint32_t place;
+  volatile std::uint32_t number;
+  volatile std::uint32_t text_size;
+  char text[320];
+  RowRing rows;  // evaluation's rows (row_ring.h), whose bytes follow
 };
+
+// The bytes that a worker's shared memory holds: the watch, and its ring.
+inline std::size_t SharedBytes(std::size_t ring) {
+  return sizeof(WorkerWatch) + ring;
+}
+
+// What runs in a worker, as its watch says it.
+enum WorkerStep : std::uint32_t {
+  kStepLoading = 1,       // loading the library
+  kStepLoadingOther = 2,  // loading the other copy of --compare
+  kStepFirstCopy = 3,     // + 0, 1, 2: DTSToD, DTSToTS, DTSToS of the library
+  kStepSecondCopy = 6,    // + 0, 1, 2: of the other copy
+  kStepUnloading = 9,     // unloading the library
+  kStepCatalogue = 10,    // reading the catalogue, or explaining a text
+  kStepCall = 11,         // a call of --check, whose export the last kFrameRunning frame names
+};
+enum WorkerPlace : std::uint32_t { kPlaceLine = 1, kPlaceArgument = 2 };
+
+// In the worker: says in its watch that `step` runs from now on.
+inline void SayStep(WorkerWatch* watch, std::uint32_t step) {
+  watch->step = step;
+  watch->steps = watch->steps + 1;
+}
+
+// The words for `step`: "loading the library", "DTSToTS of the other
+// copy"; a check's call is `running`, the export that it last named.
+std::string StepWords(std::uint32_t step, const std::string& running);
+
+// In the worker: says where evaluation's text comes from, and the text.
+void SayPlace(WorkerWatch* watch, std::uint32_t place, std::uint32_t number, std::string_view text);
 
 inline constexpr std::size_t kWorkerOutputKept = 64 * 1024;
 
-// Runs this program with `arguments` (those after the program's name) and
-// waits for it to end, at most `seconds`.
-WorkerEnd RunWorker(const std::vector<std::string>& arguments, unsigned seconds);
+// How a worker is run and judged.
+struct WorkerJob {
+  std::vector<std::string> arguments;  // after HANDLES
+  // The limit of each call or step that the watch shows running; a
+  // worker that waits with none running, as for its input, is left to wait.
+  unsigned seconds = 0;
+  // The limit of the worker's whole run; 0: none.
+  unsigned whole_run_seconds = 0;
+  bool gives_input = false;  // the tool's standard input is the worker's; else none
+  // Each frame as it comes.
+  void (*on_frame)(void* context, char kind, std::string_view payload) = nullptr;
+  void* context = nullptr;
+  // The rows in the ring, taken now and then, when the worker asks
+  // (kFrameRows), and at its end; `flush`: the worker waits for its input.
+  // True when it took a row: while rows come, the tool looks again soon.
+  bool (*on_rows)(void* context, RowRing* rows, bool flush) = nullptr;
+};
 
-// Runs this program as "OPTION WATCH ARGUMENTS...", where WATCH names a
-// WorkerWatch that it shares with the tool (OpenWorkerWatch opens it), with
-// the tool's standard input and one pipe for its standard output and
-// standard error, and hands each line that it writes, its line break
-// dropped, to on_line(context, line) as it comes. A watch that shows one
-// call running (not 0, and no new call begun) for `seconds` ends the
-// worker, which then has timed out; a worker that waits with no call
-// running, as for its input, is left to wait.
-using WorkerLine = void (*)(void* context, std::string_view line);
-WorkerEnd RunWatchedWorker(const char* option, const std::vector<std::string>& arguments,
-                           unsigned seconds, WorkerLine on_line, void* context);
+// Runs a worker and waits for its end. It ends when the worker's process
+// ends, not when its pipes do: a process that the library starts may keep
+// them open.
+WorkerEnd RunWorkerProcess(const WorkerJob& job);
 
-// In a watched worker: the watch that WATCH names; nullptr when it names none.
-WorkerWatch* OpenWorkerWatch(const std::string& watch);
+// In the tool: from now on SIGTERM and SIGINT end the worker that runs
+// (RunWorkerProcess then returns, kStopped) rather than the tool at once,
+// so that the tool writes out what it has first; then StopAsAsked ends
+// the tool as the signal would have. Nothing on Windows.
+void StopWorkersOnSignal();
+void StopAsAsked();
+
+// Writes what the library wrote in the worker to the tool's standard
+// error, each line after "dtshost: the library wrote: ", so that it is
+// neither lost nor taken for the tool's words.
+void PassOnLibraryOutput(const WorkerEnd& end);
+
+// In the worker: takes up what HANDLES names (the channel, the watch, the
+// tool's process), keeps them from the library's children, and ends the
+// worker when the tool ends. False when HANDLES names none of it.
+bool BecomeWorker(const std::string& handles);
+
+// In the worker: the watch that the tool reads.
+WorkerWatch* OwnWatch();
+
+// In the worker: asks the tool to take the rows in the ring; with `wait`,
+// waits until it has (`flush`: and written them out, as before a read
+// that would wait). False when the tool has gone.
+bool AskForRowsTaken(bool wait, bool flush);
+
+// In the worker: an exception that nothing handles, or std::terminate, is
+// sent as a kFrameRaised frame before the worker ends with the system's
+// own status for it; the fault reporter's messages go on the channel.
+// Before host::InstallFaultReporter, whose handler takes the library's
+// faults first and passes on the rest.
+void InstallWorkerReporters();
+
+// In the worker, at the end of its main: sends its closing report,
+// `status`, and gives the exit status that says the worker ended as it
+// reported, `status` + kClosedExit, for main to return (on Windows the
+// worker ends there with it). What the library runs as the process ends
+// (a library may stay loaded until then) comes after: if it ends the
+// process, the status shows it.
+int CloseWorker(int status);
+inline constexpr int kClosedExit = 64;
+
+// In the tool: whether the worker sent its closing report and then ended
+// as that report says.
+inline bool EndedAsClosed(const WorkerEnd& end) {
+  return end.closed && end.how == WorkerEnd::How::kExited &&
+         end.code == static_cast<unsigned long>(end.closing_status) + kClosedExit;
+}
 
 // Why a worker that gave no result ended, in words that name `who` ran:
-// what it raised (a "! WHAT" line), else the tool's own last message in it,
-// else how it ended ("did not return within 30 s", "ended the process with
-// status 0", "with signal 6 (SIGABRT)", "raised exception 0x...").
+// what it raised, else the tool's own last message in it, else how it
+// ended ("did not return within 30 s", "ended the process with status 0",
+// "with signal 6 (SIGABRT)", "raised exception 0x...").
 std::string DescribeEnd(const WorkerEnd& end, const std::string& who, const std::string& raised,
                         const std::string& message, unsigned seconds);
 
-// In the worker: writes `line` and a line break to standard output at once,
-// unbuffered, so that the tool has it even if the worker then dies.
-void WorkerSay(std::string_view line);
-
-// In the worker: an exception that nothing handles, or std::terminate, is
-// said as a line "! WHAT" before the worker ends with the system's own
-// status for it. Before host::InstallFaultReporter, whose handler takes
-// the library's faults first and passes on the rest.
-void InstallWorkerReporters();
-
-// In the worker: ends it with status 0 at once, without unloading the
-// library or running a destructor, which could undo what it said.
-[[noreturn]] void EndWorker();
-
-// The threads of this process now, and the bytes of its private memory in
-// use (committed on Windows, the data segment and the anonymous mappings
-// elsewhere); 0 when the system does not say.
-std::size_t ThreadCount();
-std::size_t PrivateMemoryBytes();
+// Whether the library's output holds the words of a C++ run time linked
+// into the library, whose std::terminate is not the tool's: "terminate
+// called ...".
+bool TerminateCalled(const std::string& library_output);
 
 // The name of a signal ("SIGABRT") or of a Windows exception code ("a C++
 // exception"); nullptr when it has none here.

@@ -22,6 +22,13 @@ namespace host {
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 const char* volatile running_export = nullptr;
 const char* volatile running_text = nullptr;
+const char* watched_names[kWatchedNames] = {};
+
+namespace {
+CallWatch own_call_watch = {};
+}  // namespace
+
+CallWatch* call_watch = &own_call_watch;
 
 namespace {
 
@@ -35,7 +42,25 @@ pid_t main_thread = 0;
 #endif
 FaultEpilogue volatile fault_epilogue = nullptr;
 void* volatile fault_epilogue_context = nullptr;
+FaultReportWriter volatile report_writer = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// The message, where it goes.
+void WriteReport(const char* message, std::size_t size) {
+  const FaultReportWriter writer = report_writer;
+  if (writer != nullptr) {
+    writer(message, size);
+    return;
+  }
+#if defined(_WIN32)
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(size), &written, nullptr);
+#else
+  if (write(2, message, size) < 0) {
+    // Nothing more can be said.
+  }
+#endif
+}
 
 // Appends `text` to `message` at `used`, within `size`; async-signal-safe.
 std::size_t Append(char* message, std::size_t used, std::size_t size, const char* text) {
@@ -147,8 +172,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   const char* place = !on_main_thread || code == EXCEPTION_STACK_OVERFLOW ? nullptr : RunEpilogue();
   char message[256];
   const std::size_t length = FaultMessage(message, sizeof message, place, what, on_main_thread);
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(length), &written, nullptr);
+  WriteReport(message, length);
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(fault_status));
   return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -183,9 +207,7 @@ void OnSignal(int signal, siginfo_t* info, void* context) {
   const char* place = on_main_thread ? RunEpilogue() : nullptr;
   char message[256];
   const std::size_t length = FaultMessage(message, sizeof message, place, what, on_main_thread);
-  if (write(2, message, length) < 0) {
-    // Nothing more can be said.
-  }
+  WriteReport(message, length);
   _exit(fault_status);
 }
 
@@ -222,6 +244,22 @@ void InstallFaultReporter(int exit_status) {
 #endif
 }
 
+std::uint32_t NameInWatch(const char* name) {
+  static std::size_t oldest = 0;
+  const std::size_t entry = oldest;
+  oldest = (oldest + 1) % kWatchedNames;
+  char* const words = call_watch->names[entry];
+  std::size_t i = 0;
+  for (; name[i] != '\0' && i + 1 < sizeof call_watch->names[entry]; ++i) words[i] = name[i];
+  words[i] = '\0';
+  watched_names[entry] = name;
+  return static_cast<std::uint32_t>(entry + 1);
+}
+
+void WriteFaultReportsWith(FaultReportWriter write) {
+  report_writer = write;
+}
+
 void OnFaultThatEnds(FaultEpilogue before_message, void* context) {
   fault_epilogue = nullptr;
   fault_epilogue_context = context;
@@ -240,15 +278,10 @@ void ReportBrokenCall(const std::string& rules, const char* text) {
   message += '\r';
 #endif
   message += '\n';
+  WriteReport(message.data(), message.size());
 #if defined(_WIN32)
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
-            &written, nullptr);
   ExitProcess(static_cast<UINT>(fault_status));
 #else
-  if (write(2, message.data(), message.size()) < 0) {
-    // Nothing more can be said.
-  }
   _exit(fault_status);
 #endif
 }

@@ -27,6 +27,8 @@
 // has finished before a fault ends it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -40,9 +42,42 @@ void InstallFaultReporter(int exit_status);
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 extern const char* volatile running_export;
 
+// Each call said where a supervisor that times the calls reads it: in a
+// worker, memory that the tool maps too (worker_process.h). The names of
+// the exports that ran lately stay in it, so that a call costs a few
+// stores and compares, not a copy of its name.
+inline constexpr std::size_t kWatchedNames = 4;
+struct CallWatch {
+  volatile std::uint32_t running;  // 1 + the entry of `names` that runs, or 0 for none
+  volatile std::uint32_t calls;    // the calls begun, so that a new one is seen
+  char names[kWatchedNames][48];   // exports' names, NUL-ended
+};
+
+// Never nullptr: the process's own watch, until a worker points it at
+// the memory that it shares with the tool.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+extern CallWatch* call_watch;
+extern const char* watched_names[kWatchedNames];  // the names whose words call_watch holds
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Copies `name` into an entry of call_watch's names, the oldest; 1 + that
+// entry. Out of line: a name is new seldom.
+std::uint32_t NameInWatch(const char* name);
+
 // Names the export that runs from now on (a text that outlives the call), or nullptr.
 inline void RunningExport(const char* name) {
   running_export = name;
+  CallWatch* const watch = call_watch;
+  std::uint32_t running = 0;
+  if (name != nullptr) {
+    running = name == watched_names[0]   ? 1
+              : name == watched_names[1] ? 2
+              : name == watched_names[2] ? 3
+              : name == watched_names[3] ? 4
+                                         : NameInWatch(name);
+  }
+  watch->running = running;
+  watch->calls = watch->calls + 1;
 }
 
 // The DateTimeString that the export that runs was given, or nullptr: the
@@ -64,6 +99,12 @@ inline void RunningOnText(const char* text) {
 // little stack to run on. nullptr for none.
 using FaultEpilogue = const char* (*)(void* context);
 void OnFaultThatEnds(FaultEpilogue before_message, void* context);
+
+// Where the handler's message goes: standard error, or, in a worker whose
+// standard error the library shares, write(message, size), which must be
+// safe in a fault handler. nullptr: standard error.
+using FaultReportWriter = void (*)(const char* message, std::size_t size);
+void WriteFaultReportsWith(FaultReportWriter write);
 
 // Ends the tool as a fault does, with its exit status: the export that
 // runs broke the rules of the calling convention that `rules` words, on

@@ -34,17 +34,6 @@ std::wstring FullPath(const std::wstring& path) {
   }
 }
 
-// The file name of a loaded module, or of the program for nullptr.
-std::wstring ModulePath(HMODULE module) {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) return {path.data(), length};
-    path.resize(2 * path.size());
-  }
-}
-
 // The system's own words for `code`, each insert filled with `path`, after
 // the error's number.
 std::string LoadReason(DWORD code, const std::wstring& path) {
@@ -66,7 +55,7 @@ LoadedLibrary::LoadedLibrary(const std::string& path) {
   handle_ = reinterpret_cast<void*>(
       LoadLibraryExW(exact.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (handle_ != nullptr) {
-    const std::wstring loaded = ModulePath(static_cast<HMODULE>(handle_));
+    const std::wstring loaded = ModulePath(handle_);
     if (!loaded.empty()) path_ = Utf8FromWide(loaded);
     return;
   }
@@ -120,10 +109,26 @@ const char* LibraryFileName() {
   return "dtsconv.dll";
 }
 
+// The file name of a loaded module, or of the program for nullptr.
+std::wstring ModulePath(void* module) {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(),
+                                            static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return {path.data(), length};
+    path.resize(2 * path.size());
+  }
+}
+
 std::string DefaultLibraryPath() {
   const std::wstring program = ModulePath(nullptr);
   if (program.empty()) return LibraryFileName();
   return Utf8FromWide(program.substr(0, program.find_last_of(L"\\/") + 1)) + LibraryFileName();
+}
+
+std::string FullLibraryPath(const std::string& path) {
+  return Utf8FromWide(FullPath(WideFromUtf8(path)));
 }
 
 #else
@@ -211,6 +216,10 @@ std::string DefaultLibraryPath() {
     }
     self.resize(2 * self.size());
   }
+}
+
+std::string FullLibraryPath(const std::string& path) {
+  return FullPath(path);
 }
 
 #endif

@@ -38,4 +38,12 @@ class LoadedLibrary {
 const char* LibraryFileName();
 std::string DefaultLibraryPath();
 
+// `path` as LoadedLibrary names it: in full, from the current folder.
+std::string FullLibraryPath(const std::string& path);
+
+#if defined(_WIN32)
+// The file name of a loaded module, or of the program for nullptr.
+std::wstring ModulePath(void* module);
+#endif
+
 }  // namespace host

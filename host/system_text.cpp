@@ -11,6 +11,16 @@
 
 namespace host {
 
+namespace {
+// Set once, by a worker at its start.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+StandardErrorSender standard_error_sender = nullptr;
+}  // namespace
+
+void SendStandardErrorWith(StandardErrorSender send) {
+  standard_error_sender = send;
+}
+
 #if defined(_WIN32)
 
 namespace {
@@ -73,6 +83,10 @@ std::string SystemReason(unsigned long error) {
 }
 
 void WriteStandardError(std::string_view text) {
+  if (standard_error_sender != nullptr) {
+    standard_error_sender(text);
+    return;
+  }
   auto* const handle = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
   DWORD written = 0;
@@ -93,6 +107,11 @@ void WriteStandardError(std::string_view text) {
   WriteFile(handle, bytes, static_cast<DWORD>(used), &written, nullptr);
 }
 
+bool StandardErrorIsATerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 #else
 
 std::string SystemCodePageText(std::string_view utf8) {
@@ -104,11 +123,19 @@ std::string SystemReason(unsigned long error) {
 }
 
 void WriteStandardError(std::string_view text) {
+  if (standard_error_sender != nullptr) {
+    standard_error_sender(text);
+    return;
+  }
   while (!text.empty()) {
     const ssize_t written = ::write(2, text.data(), text.size());
     if (written <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+bool StandardErrorIsATerminal() {
+  return isatty(2) == 1;
 }
 
 #endif

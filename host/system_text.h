@@ -36,4 +36,13 @@ std::string SystemReason(unsigned long error);
 // it serves for the message of a failed allocation.
 void WriteStandardError(std::string_view text);
 
+// Whether this process's standard error is a terminal (a console on
+// Windows), where a line may be written over in place.
+bool StandardErrorIsATerminal();
+
+// From now on WriteStandardError hands its text to send(text) instead: a
+// worker's messages, which travel on a channel of their own.
+using StandardErrorSender = void (*)(std::string_view text);
+void SendStandardErrorWith(StandardErrorSender send);
+
 }  // namespace host

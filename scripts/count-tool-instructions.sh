@@ -8,8 +8,9 @@
 # benchmark's texts, once all well-formed and once mixed with invalid ones
 # (bench/print_texts.cpp says how), and runs the whole tool on each under
 # valgrind --tool=callgrind, its output to a file. The figure is every
-# instruction of the run, start-up and the three calls of each line
-# included, divided by the lines. The count repeats exactly on the same
+# instruction of the run, in every process of it (the tool and the worker
+# that loads the library: --trace-children=yes), start-up and the three
+# calls of each line included, divided by the lines. The count repeats exactly on the same
 # binary and input, however busy the machine is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,11 +25,13 @@ trap 'rm -rf "$out"' EXIT
 per_line() {
   local input=$1
   shift
-  valgrind --tool=callgrind --callgrind-out-file="$out/cg" "$build/dtshost" "$@" \
-    <"$input" >"$out/rows" 2>"$out/log"
+  rm -f "$out"/cg.* "$out"/log.*
+  valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$out/cg.%p" \
+    --log-file="$out/log.%p" "$build/dtshost" "$@" <"$input" >"$out/rows"
   local collected
-  collected=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/log")
-  [ -n "$collected" ] || { cat "$out/log" >&2; exit 1; }
+  collected=$(cat "$out"/log.* | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' |
+    awk '{ total += $1 } END { if (NR > 0) print total }')
+  [ -n "$collected" ] || { cat "$out"/log.* >&2; exit 1; }
   awk -v total="$collected" -v lines="$lines" 'BEGIN { printf "%.0f", total / lines }'
 }
 

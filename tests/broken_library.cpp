@@ -78,17 +78,42 @@
 //                            its argument
 // For --compare:
 //   BROKEN_SLOW              DTSToD takes 20 ms a call and is otherwise right
+// What a host's process must survive, for the tool's worker:
+//   BROKEN_OWN_HANDLER       as it loads, installs its own handler of faults
+//                            (an unhandled-exception filter on Windows, a
+//                            SIGSEGV handler elsewhere) that ends the process
+//                            with 0; DTSToD faults on a text that opens with '%'
+//   BROKEN_EXIT_AT_UNLOAD    ends the process with 0 as it is unloaded
+//   BROKEN_STREAMS_TO_NULL   sends standard output and error to the null
+//                            device as it loads, and works as the real one
+//   BROKEN_CLOSES_STREAMS    closes standard output and error as it loads,
+//                            and works as the real one
+//   BROKEN_FORGED_REPORT     on its first conversion writes what a worker's
+//                            report could look like to standard output and
+//                            ends the process with 0
+//   BROKEN_HANG_ON_TEXT      DTSToD never returns for a text that opens with '%'
+//   BROKEN_CHILD_KEEPS_PIPES as it loads, starts a process that inherits its
+//                            standard streams and outlives it (Linux)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#if defined(BROKEN_THREAD) || defined(BROKEN_THREAD_FAULT) || defined(BROKEN_HANG)
+#if defined(BROKEN_THREAD) || defined(BROKEN_THREAD_FAULT) || defined(BROKEN_HANG) || \
+    defined(BROKEN_HANG_ON_TEXT)
 // Only where it is used: <thread> is most of the time that a copy takes to
 // compile, and there are some forty copies in each build.
 #include <thread>
 #endif
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <csignal>
 #endif
+#include <cstdio>
+#include <initializer_list>
 
 #if defined(BROKEN_SLOW) && !defined(_WIN32)
 #include <time.h>
@@ -215,6 +240,89 @@ __attribute__((constructor)) void FaultOnLoad() {
 }
 #endif
 
+#if defined(BROKEN_OWN_HANDLER)
+#if defined(_WIN32)
+LONG WINAPI EndWithZero(EXCEPTION_POINTERS*) {
+  TerminateProcess(GetCurrentProcess(), 0);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+#else
+void EndWithZero(int) {
+  _exit(0);
+}
+#endif
+__attribute__((constructor)) void InstallOwnHandler() {
+#if defined(_WIN32)
+  SetUnhandledExceptionFilter(EndWithZero);
+#else
+  std::signal(SIGSEGV, EndWithZero);
+#endif
+}
+#endif
+
+#if defined(BROKEN_EXIT_AT_UNLOAD)
+__attribute__((destructor)) void EndAtUnload() {
+#if defined(_WIN32)
+  TerminateProcess(GetCurrentProcess(), 0);
+#else
+  _exit(0);
+#endif
+}
+#endif
+
+#if defined(BROKEN_STREAMS_TO_NULL) || defined(BROKEN_CLOSES_STREAMS)
+__attribute__((constructor)) void TakeStreams() {
+#if defined(_WIN32)
+  for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+#if defined(BROKEN_STREAMS_TO_NULL)
+    SetStdHandle(which, CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+#else
+    CloseHandle(GetStdHandle(which));
+#endif
+  }
+#elif defined(BROKEN_STREAMS_TO_NULL)
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  dup2(null, 2);
+  close(null);
+#else
+  close(1);
+  close(2);
+#endif
+}
+#endif
+
+#if defined(BROKEN_CHILD_KEEPS_PIPES) && !defined(_WIN32)
+__attribute__((constructor)) void StartChild() {
+  char sleep[] = "sleep";
+  char seconds[] = "20";
+  char* argv[] = {sleep, seconds, nullptr};
+  pid_t child = 0;
+  posix_spawnp(&child, "sleep", nullptr, nullptr, argv, nullptr);
+}
+#endif
+
+// What DTSToD does first: the faults of BROKEN_OWN_HANDLER, BROKEN_HANG_ON_TEXT
+// and BROKEN_FORGED_REPORT.
+[[maybe_unused]] void BeforeDate(const char* text) {
+#if defined(BROKEN_OWN_HANDLER)
+  if (text[0] == '%') static_cast<void>(*reinterpret_cast<const volatile int*>(0x10));
+#endif
+#if defined(BROKEN_HANG_ON_TEXT)
+  if (text[0] == '%') {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+#endif
+#if defined(BROKEN_FORGED_REPORT)
+  static_cast<void>(text);
+  std::fputs("= pass\n#0\n@ x\n", stdout);
+  std::fflush(stdout);
+  std::exit(0);
+#endif
+  static_cast<void>(text);
+}
+
 // The record discipline check's long text: a date, then 300 '7's.
 bool IsTheLongText(const char* text) {
   if (std::strlen(text) != 311) return false;
@@ -278,6 +386,7 @@ extern "C" {
 int DTSCONV_CALL DTSToD(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
+  BeforeDate(text);
 #if defined(BROKEN_BAD_CALLS)
   // A read through an address that nothing is mapped at.
   if (text[0] == '!') text = *reinterpret_cast<const char* const volatile*>(0x10);

@@ -116,7 +116,7 @@ check_fault() {
        ! tail -n 1 "$work/out" | grep -Eqx '[0-9]+ of [0-9]+ checks failed'; then
       fail "$fault: status $status, failed: $failed, expected: $checks"$'\n'"line: $first"$'\n'"expected: $line"$'\n'"$(cat "$work/out" "$work/err")"
     fi
-  done < <(faults)
+  done < <(faults; worker_faults)
   [ "$rows" -gt 0 ] || fail "no row of the table for $fault on $system"
 }
 
@@ -209,7 +209,7 @@ case_compare_names_the_copy_that_ends_it() {
     if [ "$status" -ne 9 ] || [[ $(sed -n 1p "$work/out") != *broken_$library.$extension ]] ||
        [[ $(sed -n 2p "$work/out") != "compared with "*broken_$other.$extension ]] ||
        [ "$(sed -n '3,$p' "$work/out")" != "$differences" ] ||
-       [[ $(cat "$work/err") != "dtshost: "$message ]]; then
+       [[ $(head -n 1 "$work/err") != "dtshost: "$message ]]; then
       fail "$library, $other: status $status"$'\n'"$(cat "$work/out" "$work/err")"
     fi
   done <<TABLE
@@ -242,6 +242,136 @@ case_check_of_a_library_that_does_not_load() {
 $work/no-such-library|there is no such file
 $(broken constructor)|$([ "$system" = windows ] && echo 'the system refused it \(error 998')
 TABLE
+}
+
+# What the tool's worker must survive. The library runs in a worker, never
+# in the process that reports, whose reports travel on a channel of their
+# own: a copy that takes the process's fault handling, ends the process as
+# it is unloaded, or writes a report's words and ends the process, fails
+# every check that it ends. fault|where|the checks it fails|the first line.
+worker_faults() {
+  cat <<'TABLE'
+own_handler|all|reference|DTSToD ended the process with status 0
+exit_at_unload|all|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|unloading the library ended the process with status 0
+forged_report|all|known answers,record discipline,stack,registers,page end,reference,threads,memory|DTSToD ended the process with status 0
+TABLE
+}
+
+# lines COUNT TEXT...: COUNT worked lines, then each TEXT, one a line.
+lines() {
+  local count=$1
+  shift
+  yes '2000/01/01 12:34:56.78' | head -n "$count"
+  printf '%s\n' "$@"
+}
+
+# In evaluation a copy that ends the worker loses no row: every row before
+# the line that ran is written as the real library's run writes it, and a
+# message names the line, the export and the text, with status 9.
+# fault|format option|worked lines before|text that ends it|the message
+case_evaluation_keeps_every_row_before_the_end() {
+  local fault option count text message expected
+  while IFS='|' read -r fault option count text message; do
+    lines "$count" "$text" '2000/01/01' >"$work/in"
+    # The real library's rows for the lines before.
+    (
+      ulimit -f 2048
+      timeout 120 "${tool[@]}" $option <"$work/in" 2>/dev/null | head -n "$((count + 1))" >"$work/expected"
+    )
+    sed -i 's/\r$//' "$work/expected"
+    (
+      ulimit -f 2048
+      timeout 120 "${tool[@]}" --dll "$(broken "$fault")" $option <"$work/in" >"$work/out" 2>"$work/err"
+    )
+    status=$?
+    sed -i 's/\r$//' "$work/out" "$work/err"
+    if [ "$status" -ne 9 ] || ! cmp -s "$work/out" "$work/expected" ||
+       [ "$(head -n 1 "$work/err")" != "dtshost: $message" ]; then
+      fail "$fault $option: status $status, $(wc -l <"$work/out") lines of $((count + 1))"$'\n'"$(head -c 2000 "$work/err")"
+    fi
+  done <<'TABLE'
+own_handler|--csv|5000|%bad|line 5001: DTSToD on "%bad" ended the process with status 0
+own_handler||5000|%bad|line 5001: DTSToD on "%bad" ended the process with status 0
+own_handler||3|%bad|line 4: DTSToD on "%bad" ended the process with status 0
+hang_on_text|--csv|3|%hang|line 4: DTSToD on "%hang" did not return within 30 s
+TABLE
+  # A copy that ends the process as it is unloaded: every row, then the end named.
+  lines 3 >"$work/in"
+  timeout 120 "${tool[@]}" <"$work/in" >"$work/expected" 2>/dev/null
+  run --dll "$(broken exit_at_unload)" <"$work/in"
+  sed -i 's/\r$//' "$work/expected"
+  if [ "$status" -ne 9 ] || ! cmp -s "$work/out" "$work/expected" ||
+     [ "$(cat "$work/err")" != "dtshost: unloading the library ended the process with status 0" ]; then
+    fail "exit_at_unload: status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
+# A copy that writes a report's words and ends the process: its words are
+# passed on as the library's, marked so, and never taken for the worker's.
+case_forged_report_is_the_library_s_output() {
+  run --dll "$(broken forged_report)" -f DTSToDate "2000/01/01 12:34:56.78"
+  local expected='dtshost: DateTimeString argument 1: DTSToD on "2000/01/01 12:34:56.78" ended the process with status 0
+dtshost: the library wrote: = pass
+dtshost: the library wrote: #0
+dtshost: the library wrote: @ x'
+  if [ "$status" -ne 9 ] || [ "$(cat "$work/out")" != "DateTimeString  DTSToDate  calendar date" ] ||
+     [ "$(cat "$work/err")" != "$expected" ]; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
+# A copy that sends the standard streams to the null device, closes them,
+# or starts a process that keeps them open, changes nothing of what the
+# tool writes: every check passes, each within its own time, and the rows
+# are the real library's.
+case_the_library_s_streams_are_not_the_tool_s() {
+  local fault copies=(streams_to_null closes_streams)
+  [ "$system" = linux ] && copies+=(child_keeps_pipes)
+  timeout 120 "${tool[@]}" "2000/01/01 12:34:56.78" 1999/12/31 >"$work/expected" 2>/dev/null
+  for fault in "${copies[@]}"; do
+    local started=$SECONDS
+    run --check --dll "$(broken "$fault")"
+    if [ "$status" -ne 0 ] || [ "$(tail -n 1 "$work/out")" != "all 14 checks passed" ] ||
+       [ -s "$work/err" ] || [ $((SECONDS - started)) -ge 60 ]; then
+      fail "$fault --check: status $status after $((SECONDS - started)) s"$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+    run --dll "$(broken "$fault")" "2000/01/01 12:34:56.78" 1999/12/31
+    sed -i 's/\r$//' "$work/expected"
+    if [ "$status" -ne 0 ] || ! cmp -s "$work/out" "$work/expected" || [ -s "$work/err" ]; then
+      fail "$fault: status $status"$'\n'"$(cat "$work/out" "$work/err")"
+    fi
+  done
+}
+
+# Killing dtshost ends its worker, and SIGTERM keeps the rows written so
+# far (Linux: the worker is a child process that the test can see).
+case_killing_dtshost_ends_its_worker() {
+  if [ "$system" = windows ]; then
+    # Under wine the worker is not a child that the test can see; the job
+    # object that ends it is the system's own.
+    return
+  fi
+  local signal pid worker
+  for signal in KILL TERM; do
+    lines 3 %hang >"$work/in"
+    "${tool[@]}" --dll "$(broken hang_on_text)" --csv <"$work/in" >"$work/out" 2>"$work/err" &
+    pid=$!
+    sleep 2
+    worker=$(pgrep -P "$pid" | head -n 1)
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    status=$?
+    sleep 1
+    # Ended: gone, or a zombie that no process has reaped yet.
+    if [ -z "$worker" ] || { [ -e "/proc/$worker/stat" ] &&
+                             [ "$(cut -d ' ' -f 3 "/proc/$worker/stat")" != Z ]; }; then
+      fail "SIG$signal: the worker ${worker:-(none)} is still there"
+      [ -n "$worker" ] && kill -s KILL "$worker"
+    fi
+    if [ "$signal" = TERM ] && { [ "$status" -ne 143 ] || [ "$(wc -l <"$work/out")" -ne 4 ]; }; then
+      fail "SIGTERM: status $status, $(wc -l <"$work/out") lines of 4"
+    fi
+  done
 }
 
 if [[ $case_name == fault_* ]]; then

@@ -30,7 +30,12 @@ set(broken_faults
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
     missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
-    writes_above needs_alignment x87_in_1900 writes_text job_registers job_stack slow)
+    writes_above needs_alignment x87_in_1900 writes_text job_registers job_stack slow
+    # What the tool's worker must survive.
+    own_handler exit_at_unload streams_to_null closes_streams forged_report hang_on_text)
+if(NOT WIN32)
+  list(APPEND broken_faults child_keeps_pipes)
+endif()
 if(WIN32)
   list(APPEND broken_faults raise ordinal_only ordinals handled_fault)
 endif()

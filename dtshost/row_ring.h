@@ -1,0 +1,132 @@
+// row_ring.h -- the rows of evaluation, from the worker to the tool through memory that both map.
+//
+// The worker puts each row's cells into the ring as soon as it has them,
+// and the tool lays them out. A row in the ring is the tool's even if the
+// library then ends the worker at once, by any means: nothing of it waits
+// in the worker's own memory. A row is a record: its size (four bytes,
+// the whole record, a multiple of four), then each cell as its length (two
+// bytes), whether it is plain (one byte) and its bytes. A record never
+// runs past the ring's end: kWrapped there sends the reader to its start.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "byte_runs.h"
+
+namespace host {
+
+// The ring's bytes follow its header in the memory that both map; their
+// number, a power of two, is the tool's choice (a file's size may be
+// limited, ulimit -f, and the ring is a file in memory).
+inline constexpr std::size_t kLargestRing = std::size_t{1} << 20;
+inline constexpr std::size_t kSmallestRing = std::size_t{4} << 10;
+
+struct RowRing {
+  volatile std::uint32_t written;   // bytes of whole records, counted from the first
+  volatile std::uint32_t consumed;  // bytes that the tool has taken
+  std::uint32_t capacity;  // the bytes that follow, set by the tool before the worker starts
+  std::uint32_t unused;
+};
+
+inline char* RingBytes(RowRing* ring) {
+  return reinterpret_cast<char*>(ring) + sizeof(RowRing);
+}
+
+inline constexpr std::uint32_t kWrapped = 0xFFFFFFFF;
+
+// In the worker: puts one row of `count` cells; false when the ring has no
+// room for it now (the tool has yet to take what is there) or never will.
+inline bool PutRow(RowRing* ring, const std::string_view* cells, const bool* plain,
+                   std::size_t count) {
+  std::size_t need = 4;
+  for (std::size_t i = 0; i < count; ++i) need += 3 + cells[i].size();
+  need = (need + 3) & ~std::size_t{3};
+  const std::size_t kRingBytes = ring->capacity;
+  char* const bytes = RingBytes(ring);
+  const std::uint32_t written = ring->written;
+  const std::size_t at = written % kRingBytes;
+  const std::size_t skip = at + need > kRingBytes ? kRingBytes - at : 0;
+  if (static_cast<std::uint32_t>(written - ring->consumed) + skip + need > kRingBytes) return false;
+  if (skip != 0) std::memcpy(bytes + at, &kWrapped, 4);
+  char* record = bytes + (at + skip) % kRingBytes;
+  const auto size = static_cast<std::uint32_t>(need);
+  std::memcpy(record, &size, 4);
+  char* to = record + 4;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto length = static_cast<std::uint16_t>(cells[i].size());
+    std::memcpy(to, &length, 2);
+    to[2] = static_cast<char>(plain[i]);
+    to = CopyRun(cells[i].data(), cells[i].size(), to + 3);
+  }
+  // The record is whole before the tool may see it.
+  std::atomic_thread_fence(std::memory_order_release);
+  ring->written = static_cast<std::uint32_t>(written + skip + need);
+  return true;
+}
+
+// In the worker: whether the ring is past half full, so that the tool
+// should take rows now.
+inline bool RingHalfFull(const RowRing* ring) {
+  return static_cast<std::uint32_t>(ring->written - ring->consumed) > ring->capacity / 2;
+}
+
+// In the tool: hands each row put so far to on_row(cells, plain), `count`
+// cells each, and frees its room. A record that does not make sense (the
+// library may write anywhere in the worker) ends the taking: what came
+// before it is kept.
+template <typename OnRow>
+void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
+  // A row's cells: on the stack for a row as long as any that the tool
+  // evaluates with each function once.
+  constexpr std::size_t kCellsOnStack = 16;
+  std::string_view cells_on_stack[kCellsOnStack];
+  bool plain_on_stack[kCellsOnStack];
+  std::vector<std::string_view> cell_list(count > kCellsOnStack ? count : 0);
+  std::unique_ptr<bool[]> plain_list(count > kCellsOnStack ? new bool[count] : nullptr);
+  std::string_view* const cells = count > kCellsOnStack ? cell_list.data() : cells_on_stack;
+  bool* const plain = count > kCellsOnStack ? plain_list.get() : plain_on_stack;
+  const std::size_t kRingBytes = ring->capacity;
+  const char* const bytes = RingBytes(ring);
+  if (kRingBytes < kSmallestRing || kRingBytes > kLargestRing ||
+      (kRingBytes & (kRingBytes - 1)) != 0) {
+    return;
+  }
+  for (;;) {
+    const std::uint32_t consumed = ring->consumed;
+    const std::uint32_t written = ring->written;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (consumed == written) return;
+    const std::size_t at = consumed % kRingBytes;
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes + at, 4);
+    if (size == kWrapped) {
+      ring->consumed = static_cast<std::uint32_t>(consumed + (kRingBytes - at));
+      continue;
+    }
+    if (size < 4 || size % 4 != 0 || size > kRingBytes - at ||
+        size > static_cast<std::uint32_t>(written - consumed)) {
+      return;
+    }
+    const char* from = bytes + at + 4;
+    const char* const end = bytes + at + size;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint16_t length = 0;
+      if (end - from < 3) return;
+      std::memcpy(&length, from, 2);
+      if (end - from - 3 < length) return;
+      plain[i] = from[2] != 0;
+      cells[i] = {from + 3, length};
+      from += 3 + length;
+    }
+    on_row(static_cast<const std::string_view*>(cells), static_cast<const bool*>(plain));
+    ring->consumed = static_cast<std::uint32_t>(consumed + size);
+  }
+}
+
+}  // namespace host

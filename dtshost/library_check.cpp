@@ -413,34 +413,40 @@ void CheckRegisters(Checker& c) {
   if (!c.broke_registers.empty()) c.Fail(c.broke_registers);
 }
 
-// A library must start no thread: the host calls it from its own.
+// A library must start no thread: the host calls it from its own. A count
+// that the system does not give (0: a process has at least the thread that
+// asks) is no measurement, and the check cannot pass on it.
 void CheckThreads(Checker& c) {
   CallEveryExport(c);
   const std::size_t now = ThreadCount();
-  if (now > c.threads_before) {
+  if (c.threads_before == 0 || now == 0) {
+    c.Fail("cannot count the threads of the process: the system does not say");
+  } else if (now > c.threads_before) {
     c.Fail("the library started a thread: the process has " + std::to_string(now) +
            " threads, and had " + std::to_string(c.threads_before) + " before it loaded it");
   }
 }
 
-// Calls of each entry point, after a few to warm up; the memory of the
+// Calls of each entry point, measured from before the first, so that what
+// the first calls keep counts as much as what the last do; the memory of the
 // process may grow by less than the bound over all of them.
 constexpr int kMemoryCalls = 100000;
 constexpr std::size_t kMemoryBound = 512 * 1024;
 
 void CheckMemory(Checker& c) {
   CallRecords records;
-  const auto calls = [&c, &records](const EntryPoint& call, int count) {
-    for (int i = 0; i < count; ++i) {
+  const std::size_t before = PrivateMemoryBytes();
+  for (const EntryPoint& call : kEntryPoints) {
+    for (int i = 0; i < kMemoryCalls; ++i) {
       LayOut(records, kWorkedRows[i % std::size(kWorkedRows)].text, call.kind);
       c.CallEntry(call.name, records.block);
     }
-  };
-  for (const EntryPoint& call : kEntryPoints) calls(call, 100);
-  const std::size_t before = PrivateMemoryBytes();
-  for (const EntryPoint& call : kEntryPoints) calls(call, kMemoryCalls);
+  }
   const std::size_t after = PrivateMemoryBytes();
-  if (after > before + kMemoryBound) {
+  // A process always has memory of its own: 0 is a size that the system did not give.
+  if (before == 0 || after == 0) {
+    c.Fail("cannot measure the memory of the process: the system does not say");
+  } else if (after > before + kMemoryBound) {
     c.Fail("the process grew by " + std::to_string((after - before) / 1024) + " KiB over " +
            std::to_string(kMemoryCalls) + " calls of each function");
   }

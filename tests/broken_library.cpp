@@ -64,9 +64,16 @@
 //   BROKEN_MEMORY            DTSToS keeps 64 bytes of memory on every call
 //   BROKEN_ORDINAL_ONLY      every export by ordinal only (Windows; the .def)
 //   BROKEN_HUGE_CATALOGUE    200,000 definitions, templates and examples
+// and, where a check could pass on too little:
+//   BROKEN_EARLY_MEMORY      DTSToS keeps 1 MiB on each of its first ten calls
+//   BROKEN_NO_DESCRIPTORS    loading takes away the process's right to open
+//                            files (Linux), so that its counters cannot be read
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(BROKEN_NO_DESCRIPTORS) && !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 #if defined(BROKEN_THREAD) || defined(BROKEN_THREAD_FAULT) || defined(BROKEN_HANG)
 // Only where it is used: <thread> is most of the time that a copy takes to
 // compile, and there are some forty copies in each build.
@@ -160,6 +167,16 @@ __attribute__((constructor)) void FaultOnLoad() {
 }
 #endif
 
+#if defined(BROKEN_NO_DESCRIPTORS) && !defined(_WIN32)
+// No file can be opened from now on; those open stay so.
+__attribute__((constructor)) void TakeDescriptors() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = 0;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+#endif
+
 // The record discipline check's long text: a date, then 300 '7's.
 bool IsTheLongText(const char* text) {
   if (std::strlen(text) != 311) return false;
@@ -199,6 +216,16 @@ void Misbehave() {
 }
 
 int Seconds(CallBlock* block) {
+#if defined(BROKEN_EARLY_MEMORY)
+  // Written, so that the system commits it, and kept.
+  static int early_calls = 0;
+  static char* volatile early_kept;
+  if (early_calls < 10) {
+    ++early_calls;
+    early_kept = new char[1 << 20];
+    std::memset(early_kept, 1, 1 << 20);
+  }
+#endif
 #if defined(BROKEN_MEMORY)
   static char* volatile kept;
   kept = new char[64];

@@ -85,6 +85,8 @@ worked_row_at_page_end|all|page end|DTSToTS gives another result for "9999/12/31
 leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1
 bad_calls|all|reference|the library faulted (access violation) in DTSToD
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
+early_memory|all|memory|the process grew by * KiB over 100000 calls of each function
+no_descriptors|linux|threads,memory|cannot count the threads of the process: the system does not say
 constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
 ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
 TABLE

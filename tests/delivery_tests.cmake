@@ -24,7 +24,8 @@ set(broken_faults
     writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip faults_on_text
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
-    missing_parameter error_text page_end worked_row worked_row_at_page_end constructor)
+    missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
+    early_memory no_descriptors)
 if(WIN32)
   list(APPEND broken_faults raise ordinal_only ordinals handled_fault)
 endif()

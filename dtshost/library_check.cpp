@@ -365,25 +365,115 @@ void CheckMissingParameters(Checker& c) {
   }
 }
 
+// UFErrorRecovery's text for `number`, with the address that it gave.
+std::string ErrorText(Checker& c, std::uint16_t number, const char** address = nullptr) {
+  unsigned char block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
+  std::memcpy(block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
+  const auto* message =
+      reinterpret_cast<const char*>(c.Call("UFErrorRecovery", 2, Checker::Address(block), 0));
+  if (address != nullptr) *address = message;
+  RunningExport("UFErrorRecovery");  // its text is read now
+  std::string copy = message == nullptr ? std::string() : message;
+  RunningExport(nullptr);
+  return copy;
+}
+
+constexpr std::uint16_t kUnknownError = 999;
+
 void CheckErrorTexts(Checker& c) {
-  const auto text = [&c](std::uint16_t number) -> std::string {
-    unsigned char block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
-    std::memcpy(block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
-    const auto* message =
-        reinterpret_cast<const char*>(c.Call("UFErrorRecovery", 2, Checker::Address(block), 0));
-    RunningExport("UFErrorRecovery");  // its text is read now
-    std::string copy = message == nullptr ? std::string() : message;
-    RunningExport(nullptr);
-    return copy;
-  };
-  const std::string none = text(DTSCONV_NO_ERROR);
-  const std::string missing = text(DTSCONV_PARAMETER_MISSING);
-  const std::string unknown = text(999);
+  const std::string none = ErrorText(c, DTSCONV_NO_ERROR);
+  const std::string missing = ErrorText(c, DTSCONV_PARAMETER_MISSING);
+  const std::string unknown = ErrorText(c, kUnknownError);
   if (none != "No Error.") c.Fail("the text for NoError is \"" + none + R"(", not "No Error.")");
   if (missing.empty() || missing == none || missing == unknown) {
     c.Fail("ParameterMissing has no text of its own");
   }
   if (unknown.empty()) c.Fail("error 999 has no text");
+}
+
+// One text of the catalogue or of the error recovery as a host keeps it:
+// where it came from, the address it was given at, and its bytes.
+struct KeptText {
+  std::string where;
+  const char* address;
+  std::string bytes;
+};
+
+// The texts of a table that `getter` describes: `words` 32-bit words an
+// entry, the text's address at offset 0 of each, and, with `entry_point`,
+// an export's address at offset 4, kept as its digits. As many entries as
+// the catalogue should have, with its closing one: the catalogue check
+// judges the shape, this one what stays.
+void KeepTable(Checker& c, const char* getter, std::size_t entry_bytes, bool entry_point,
+               std::vector<KeptText>* kept) {
+  const unsigned char* table = Table(c, getter);
+  if (table == nullptr) return;
+  for (std::size_t i = 0; i <= kFunctions; ++i) {
+    const unsigned char* entry = table + i * entry_bytes;
+    const auto* text = reinterpret_cast<const char*>(ReadU32(entry, 0));
+    const std::string where = std::string(getter) + " entry " + std::to_string(i + 1);
+    kept->push_back({where, text, text == nullptr ? std::string() : std::string(text)});
+    if (entry_point) {
+      kept->push_back({where + "'s entry point", nullptr,
+                       std::to_string(ReadU32(entry, DTSCONV_DEFINITION_ENTRY_POINT))});
+    }
+  }
+  RunningExport(nullptr);
+}
+
+// Every text that the catalogue's tables and the error recovery give now.
+std::vector<KeptText> CatalogueTexts(Checker& c) {
+  std::vector<KeptText> kept;
+  KeepTable(c, "UFGetFunctionDefStrings", DTSCONV_DEFINITION_BYTES, true, &kept);
+  KeepTable(c, "UFGetFunctionTemplates", 4, false, &kept);
+  KeepTable(c, "UFGetFunctionExamples", 4, false, &kept);
+  for (const std::uint16_t number :
+       {std::uint16_t{DTSCONV_NO_ERROR}, std::uint16_t{DTSCONV_PARAMETER_MISSING}, kUnknownError}) {
+    const char* address = nullptr;
+    std::string text = ErrorText(c, number, &address);
+    kept.push_back({"the text of error " + std::to_string(number), address, std::move(text)});
+  }
+  return kept;
+}
+
+// A host reads the catalogue once, at start-up, and keeps what it read,
+// or reads it again later: either way the bytes must be those of the first
+// reading, after any number of calls. So the texts are read again, at the
+// addresses first given and through the getters, after more and more calls
+// of each entry point.
+void CheckCatalogueStability(Checker& c) {
+  const std::vector<KeptText> first = CatalogueTexts(c);
+  if (!c.failure.empty() || !c.not_run.empty()) return;
+  std::size_t calls = 0;
+  for (const std::size_t more : {1, 1, 1, 10, 100, 1000}) {
+    for (std::size_t i = 0; i < more; ++i) {
+      for (const WorkedRow& row : kWorkedRows) {
+        for (const EntryPoint& call : kEntryPoints) {
+          CallRecords records;
+          LayOut(records, row.text, call.kind);
+          c.CallEntry(call.name, records.block);
+        }
+      }
+    }
+    calls += more * std::size(kWorkedRows);
+    const std::string after = " after " + std::to_string(calls) + " calls of each entry point";
+    RunningExport("the catalogue");  // what the tool reads now came from it
+    for (const KeptText& text : first) {
+      if (text.address != nullptr && text.bytes != text.address) {
+        c.Fail(text.where + " changed where it stands" + after + ": \"" + text.address +
+               "\", first \"" + text.bytes + "\"");
+      }
+    }
+    RunningExport(nullptr);
+    const std::vector<KeptText> again = CatalogueTexts(c);
+    for (std::size_t i = 0; i < first.size() && i < again.size(); ++i) {
+      if (again[i].bytes != first[i].bytes) {
+        c.Fail(first[i].where + " is \"" + again[i].bytes + "\"" + after + ", first \"" +
+               first[i].bytes + "\"");
+      }
+    }
+    if (!c.failure.empty() || !c.not_run.empty()) return;
+  }
 }
 
 // Every export once, on top of the calls that the check made before.
@@ -507,6 +597,8 @@ constexpr Check kChecks[] = {
     {"missing parameters", "ParameterMissing without a ParamEntry or a text",
      CheckMissingParameters},
     {"error texts", "a text for each status", CheckErrorTexts},
+    {"catalogue stability", "the catalogue and the error texts kept over calls of the entry points",
+     CheckCatalogueStability},
     {"stack", "every export removes its own arguments (stdcall)", CheckStack},
     {"registers", "EBX, ESI, EDI, EBP, the direction flag, x87 and MXCSR kept by every export",
      CheckRegisters},

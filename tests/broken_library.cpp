@@ -65,6 +65,9 @@
 //   BROKEN_ORDINAL_ONLY      every export by ordinal only (Windows; the .def)
 //   BROKEN_HUGE_CATALOGUE    200,000 definitions, templates and examples
 // and, where a check could pass on too little:
+//   BROKEN_CATALOGUE_DRIFT   from the third call of each table's getter and
+//                            of UFErrorRecovery on, the first text of each
+//                            table and ParameterMissing's text read otherwise
 //   BROKEN_EARLY_MEMORY      DTSToS keeps 1 MiB on each of its first ten calls
 //   BROKEN_NO_DESCRIPTORS    loading takes away the process's right to open
 //                            files (Linux), so that its counters cannot be read
@@ -373,16 +376,36 @@ const auto kBadText = reinterpret_cast<const char*>(0x10);
 const char* const kBadText = "Number DTSToSeconds (String)";
 #endif
 
+#if defined(BROKEN_CATALOGUE_DRIFT)
+// Writable, and changed in place by their getters from their third call on.
+char drifting_signature[] = "Date DTSToDate (String)";
+char drifting_template[] = "DTSToDate (!)";
+char drifting_example[] = "\tDTSToDate (DateTimeString)";
+char drifting_missing[] = "Parameter Missing.";
+// The text's last letter in the other case, once the getter has been called twice.
+void Drift(int* calls, char* text) {
+  if (++*calls >= 3) text[std::strlen(text) - 2] ^= 0x20;
+}
+#define FIRST_SIGNATURE drifting_signature
+#define FIRST_TEMPLATE drifting_template
+#define FIRST_EXAMPLE drifting_example
+#define MISSING_TEXT drifting_missing
+#else
+#define FIRST_SIGNATURE "Date DTSToDate (String)"
+#define FIRST_TEMPLATE "DTSToDate (!)"
+#define FIRST_EXAMPLE "\tDTSToDate (DateTimeString)"
+#define MISSING_TEXT "Parameter Missing."
+#endif
+
 const dtsconv::FunctionDefinition kDefinitions[] = {
-    {"Date DTSToDate (String)", DTSToD, 0},
+    {FIRST_SIGNATURE, DTSToD, 0},
     {"String DTSToTimeString (String)", DTSToTS, 0},
     {kBadText, kSeconds, 0},
     {nullptr, nullptr, 0},
 };
-const char* const kTemplates[] = {"DTSToDate (!)", "DTSToTimeString (!)", "DTSToSeconds (!)",
+const char* const kTemplates[] = {FIRST_TEMPLATE, "DTSToTimeString (!)", "DTSToSeconds (!)",
                                   nullptr};
-const char* const kExamples[] = {"\tDTSToDate (DateTimeString)",
-                                 "\tDTSToTimeString (DateTimeString)",
+const char* const kExamples[] = {FIRST_EXAMPLE, "\tDTSToTimeString (DateTimeString)",
                                  "\tDTSToSeconds (DateTimeString)", nullptr};
 #if defined(BROKEN_HUGE_CATALOGUE)
 // The three functions again and again, each table closed after 200,000.
@@ -415,30 +438,42 @@ const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kTemplat
 const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples};
 #endif
 
+#if defined(BROKEN_CATALOGUE_DRIFT)
+// The calls of each getter so far: the three tables' and UFErrorRecovery.
+int getter_calls[4];
+#define DRIFT(getter, text) Drift(&getter_calls[getter], text)
+#else
+#define DRIFT(getter, text)
+#endif
+
 }  // namespace
 
 extern "C" {
 
 const TableDescriptor* DTSCONV_CALL UFGetFunctionDefStrings() {
+  DRIFT(0, FIRST_SIGNATURE);
   FillCatalogue();
   return &kDefinitionsDescriptor;
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates() {
+  DRIFT(1, FIRST_TEMPLATE);
   FillCatalogue();
   return &kTemplatesDescriptor;
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionExamples() {
+  DRIFT(2, FIRST_EXAMPLE);
   FillCatalogue();
   return &kExamplesDescriptor;
 }
 
 const char* DTSCONV_CALL UFErrorRecovery(const ErrorBlock* block, unsigned int) {
   const std::uint16_t number = records::ErrorNumber(block);
+  DRIFT(3, MISSING_TEXT);
 #if defined(BROKEN_ERROR_TEXT)
   if (number == DTSCONV_NO_ERROR) return "Fine.";
 #endif
   if (number == DTSCONV_NO_ERROR) return "No Error.";
-  if (number == DTSCONV_PARAMETER_MISSING) return "Parameter Missing.";
+  if (number == DTSCONV_PARAMETER_MISSING) return MISSING_TEXT;
   return "Unknown Error.";
 }
 

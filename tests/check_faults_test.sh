@@ -73,7 +73,7 @@ writes_past_slot|all|record discipline|DTSToD writes outside the return slot of 
 leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1
 bad_calls|all|reference|the library faulted (access violation) in DTSToD
 wrong_answer|all|known answers,reference|DTSToD "1582/10/04 23:59:59.99" gives 2299160, not 2299159
-catalogue|all|catalogue|the library faulted (access violation) in UFGetFunctionDefStrings
+catalogue|all|catalogue,catalogue stability|the library faulted (access violation) in UFGetFunctionDefStrings
 missing_export|all|exports,lifecycle,stack,registers,threads|missing: UFEndJob
 lifecycle|all|lifecycle|UFInitialize does not return 0
 version|all|interface version|UFGetVersion gives 2.0, not 1.0
@@ -85,10 +85,11 @@ worked_row_at_page_end|all|page end|DTSToTS gives another result for "9999/12/31
 leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1
 bad_calls|all|reference|the library faulted (access violation) in DTSToD
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
+catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after 14 calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
 early_memory|all|memory|the process grew by * KiB over 100000 calls of each function
 no_descriptors|linux|threads,memory|cannot count the threads of the process: the system does not say
-constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
-ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
+constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
+ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
 TABLE
 }
 

@@ -344,6 +344,7 @@ int Run(const std::vector<std::string>& arguments) {
 // ends without unloading the library or running any destructor.
 int RunWorker(const std::vector<std::string>& arguments) {
   const std::size_t threads_before = host::ThreadCount();
+  const host::ThreadState state_before = host::ReadThreadState();
   host::ToolOptions options;
   const std::size_t index = std::strtoul(arguments[2].c_str(), nullptr, 10);
   if (arguments.size() == 5 && arguments[3] == "--dll") options.dll = arguments[4];
@@ -353,7 +354,7 @@ int RunWorker(const std::vector<std::string>& arguments) {
   const LoadedLibrary library(options.dll.empty() ? host::DefaultLibraryPath() : options.dll);
   if (!library.ok()) return NotLoaded(library, options);
   host::WorkerSay("@ " + library.path());
-  host::RunCheckInWorker(library, index, threads_before);
+  host::RunCheckInWorker(library, index, threads_before, state_before);
   host::EndWorker();
 }
 

@@ -22,8 +22,11 @@
 #include "fault_guard.h"
 #include "guarded_page.h"
 #include "host_call.h"
+#include "module_notifications.h"
+#include "record_discipline.h"
 #include "reference_check.h"
 #include "system_text.h"
+#include "thread_state.h"
 #include "tool_options.h"
 #include "worked_rows.h"
 #include "worker_process.h"
@@ -35,6 +38,7 @@ namespace {
 struct Checker {
   const LoadedLibrary& library;
   std::size_t threads_before = 0;   // the worker's threads before it loaded the library
+  ThreadState state_before;         // the state of the thread that loaded it, before
   const char* announced = nullptr;  // the export that the tool was last told of
   std::string not_run;              // why the check cannot run; empty when it can
   const char* text = nullptr;       // the text of the entry point's call that runs
@@ -123,14 +127,6 @@ struct EntryPoint {
 };
 constexpr EntryPoint kEntryPoints[] = {
     {"DTSToD", ResultKind::Date}, {"DTSToTS", ResultKind::String}, {"DTSToS", ResultKind::Number}};
-
-// The bytes of the return slot that a call writes: the Date, the Number, or
-// none for a String, whose slot holds the host's buffer address.
-constexpr std::size_t SlotBytesWritten(ResultKind kind) {
-  return kind == ResultKind::Date     ? sizeof(std::int32_t)
-         : kind == ResultKind::Number ? sizeof(double)
-                                      : 0;
-}
 
 void CheckExports(Checker& c) {
   std::string missing;
@@ -271,74 +267,29 @@ void CheckKnownAnswers(Checker& c) {
   }
 }
 
-// Canary bytes before and after each record and the buffer.
-constexpr unsigned char kCanary = 0xA5;
-constexpr std::size_t kGuard = 16;
-
-template <std::size_t N>
-struct Guarded {
-  unsigned char before[kGuard];
-  unsigned char bytes[N];
-  unsigned char after[kGuard];
-};
-
-template <std::size_t N>
-bool Intact(const Guarded<N>& record, std::size_t from = 0) {
-  for (std::size_t i = 0; i < kGuard; ++i) {
-    if (record.before[i] != kCanary || record.after[i] != kCanary) return false;
-  }
-  for (std::size_t i = from; i < N; ++i) {
-    if (record.bytes[i] != kCanary) return false;
-  }
-  return true;
-}
-
 void CheckRecordDiscipline(Checker& c) {
   // A time part of 300 characters comes back cut to 254 and a NUL.
   std::string long_text = "2000/01/01 ";
   long_text.append(300, '7');
   for (const char* text : {kWorkedRows[0].text, long_text.c_str()}) {
-    for (const EntryPoint& call : kEntryPoints) {
-      Guarded<DTSCONV_CALLBLOCK_MIN_SIZE> block;
-      Guarded<DTSCONV_PARAMENTRY_MIN_SIZE> entry;
-      Guarded<DTSCONV_STRING_BUFFER_SIZE> buffer;
-      std::memset(&block, kCanary, sizeof block);
-      std::memset(&entry, kCanary, sizeof entry);
-      std::memset(&buffer, kCanary, sizeof buffer);
-      WriteAddress(block.bytes, DTSCONV_CALLBLOCK_FIRST_PARAMETER, entry.bytes);
-      WriteAddress(entry.bytes, DTSCONV_PARAMENTRY_NEXT, nullptr);
-      WriteAddress(entry.bytes, DTSCONV_PARAMENTRY_TEXT, text);
-      if (call.kind == ResultKind::String) {
-        WriteAddress(block.bytes, DTSCONV_CALLBLOCK_RETURN_SLOT, buffer.bytes);
-      }
-      Guarded<DTSCONV_CALLBLOCK_MIN_SIZE> block_before = block;
-      const Guarded<DTSCONV_PARAMENTRY_MIN_SIZE> entry_before = entry;
-      c.CallEntry(call.name, block.bytes);
-      // Only the slot's bytes may change.
-      std::memcpy(block_before.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT,
-                  block.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT, SlotBytesWritten(call.kind));
-      if (std::memcmp(&block, &block_before, sizeof block) != 0) {
-        c.Fail(std::string(call.name) + " writes outside the return slot of the CallBlock");
-      }
-      if (std::memcmp(&entry, &entry_before, sizeof entry) != 0) {
-        c.Fail(std::string(call.name) + " writes into the ParamEntry");
-      }
-      if (call.kind != ResultKind::String) {
-        if (!Intact(buffer)) c.Fail(std::string(call.name) + " writes into a buffer not its own");
-        continue;
-      }
-      const std::size_t length = std::strlen(text + DTSCONV_TIME_PART_START);
-      const std::size_t kept = std::min(length, std::size_t{DTSCONV_STRING_BUFFER_SIZE - 1});
-      if (std::memcmp(buffer.bytes, text + DTSCONV_TIME_PART_START, kept) != 0 ||
-          buffer.bytes[kept] != '\0') {
-        c.Fail("DTSToTS does not give the time part cut to " + std::to_string(kept) +
-               " characters and a NUL");
-      } else if (!Intact(buffer, kept + 1)) {
-        c.Fail("DTSToTS writes past the NUL of its result");
-      }
+    for (const EntryPoint& entry : kEntryPoints) {
+      struct Call {
+        Checker& checker;
+        const char* name;
+      } call{c, entry.name};
+      const FencedEntryCall through_checker = [](void* context, unsigned char* block) {
+        auto* call = static_cast<Call*>(context);
+        return call->checker.CallEntry(call->name, block);
+      };
+      const std::string broken =
+          RecordDisciplineBreak(entry.name, entry.kind, text, through_checker, &call);
+      if (!broken.empty()) c.Fail(broken);
     }
   }
 }
+
+// Canary bytes in the records of a call that must write none of them.
+constexpr unsigned char kCanary = 0xA5;
 
 void CheckMissingParameters(Checker& c) {
   for (const EntryPoint& call : kEntryPoints) {
@@ -524,13 +475,26 @@ constexpr int kMemoryCalls = 100000;
 constexpr std::size_t kMemoryBound = 512 * 1024;
 
 void CheckMemory(Checker& c) {
+  const void* entries[std::size(kEntryPoints)];
+  for (std::size_t i = 0; i < std::size(kEntryPoints); ++i) {
+    entries[i] = c.Export(kEntryPoints[i].name);
+    if (entries[i] == nullptr) return c.NotRun(kEntryPoints[i].name);
+  }
   CallRecords records;
+  const std::uint32_t block = Checker::Address(records.block);
   const std::size_t before = PrivateMemoryBytes();
-  for (const EntryPoint& call : kEntryPoints) {
+  for (std::size_t e = 0; e < std::size(kEntryPoints); ++e) {
+    const EntryPoint& call = kEntryPoints[e];
+    WorkerSay(std::string("> ") + call.name);
+    // Through the probe, but not judged: the registers and stack checks
+    // judge the calls, and the words of a broken rule would be memory of
+    // the tool's own, kept between the measurements.
+    RunningExport(call.name);
     for (int i = 0; i < kMemoryCalls; ++i) {
       LayOut(records, kWorkedRows[i % std::size(kWorkedRows)].text, call.kind);
-      c.CallEntry(call.name, records.block);
+      CallProbed(entries[e], &block, 1);
     }
+    RunningExport(nullptr);
   }
   const std::size_t after = PrivateMemoryBytes();
   // A process always has memory of its own: 0 is a size that the system did not give.
@@ -575,6 +539,41 @@ void CheckPageEnd(Checker& c) {
   }
 }
 
+// What a library runs as it loads and as threads start and end must keep
+// the thread's state as a call must: the x87 control word and MXCSR that a
+// thread starts with (0x027F and 0x1F80 on Windows) hold for every
+// calculation of the host's. Loading is judged on the thread that loaded
+// the library, whose state the threads that it starts later inherit on
+// Linux, where a shared object has no notification of threads. On Windows
+// the loader calls the entry point and each TLS callback on every thread
+// that starts and ends, and puts the state back after them under wine: so
+// each is called here, directly through the probe, with each thread reason.
+void CheckNotifications(Checker& c) {
+  const std::uint32_t at_load = BrokenStateRules(c.state_before, ReadThreadState());
+  if (at_load != 0) c.Fail("loading the library " + BrokenRules(ProbedCall{0, 0, at_load}));
+#if defined(_WIN32)
+  std::vector<ModuleNotification> notifications;
+  std::string error;
+  if (!ModuleNotifications(c.library.image(), &notifications, &error)) {
+    c.Fail("cannot read the library's PE headers: " + error);
+    return;
+  }
+  for (const ModuleNotification& notification : notifications) {
+    for (const ThreadReason& reason : kThreadReasons) {
+      const std::string who = notification.name + " at " + reason.name;
+      // The tool learns what runs before it runs, as for an export.
+      WorkerSay("> " + who);
+      c.announced = nullptr;
+      const std::uint32_t arguments[] = {Checker::Address(c.library.image()), reason.value, 0};
+      RunningExport(who.c_str());
+      const ProbedCall result = CallProbed(notification.function, arguments, 3);
+      RunningExport(nullptr);
+      if (result.broken != 0) c.Fail(who + " " + BrokenRules(result));
+    }
+  }
+#endif
+}
+
 struct Check {
   const char* name;
   const char* what;
@@ -607,6 +606,15 @@ constexpr Check kChecks[] = {
      [](Checker& c) { c.Fail(ReferenceCheckFailure(c.library)); }},
     {"threads", "the library starts no thread", CheckThreads},
     {"memory", "no memory kept over 100000 calls of each function", CheckMemory},
+#if defined(_WIN32)
+    {"notifications",
+     "loading, the entry point and each TLS callback at thread attach and detach keep EBX, ESI, "
+     "EDI, EBP, the direction flag, x87 and MXCSR",
+     CheckNotifications},
+#else
+    {"notifications", "loading keeps the direction flag, x87 and MXCSR of the thread",
+     CheckNotifications},
+#endif
 };
 
 // What a worker wrote: its library's path, the export it last named, its
@@ -675,8 +683,9 @@ std::size_t CheckCount() {
   return std::size(kChecks);
 }
 
-void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before) {
-  Checker checker{library, threads_before, nullptr, {}, nullptr, {}, {}, {}};
+void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before,
+                      const ThreadState& state_before) {
+  Checker checker{library, threads_before, state_before, nullptr, {}, nullptr, {}, {}, {}};
   kChecks[index].body(checker);
   if (!checker.not_run.empty()) checker.failure = checker.not_run;
   WorkerSay(checker.failure.empty() ? "= pass" : "= FAIL " + checker.failure);

@@ -5,6 +5,7 @@
 
 #include "loaded_library.h"
 #include "output_stream.h"
+#include "thread_state.h"
 
 namespace host {
 
@@ -27,8 +28,10 @@ std::size_t CheckCount();
 // In the worker: runs check `index` on `library` and says its result to
 // the tool as a line "= pass" or "= FAIL WHY"; before each export that it
 // calls, "> EXPORT". `threads_before` is the number of the process's
-// threads before it loaded the library.
-void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before);
+// threads before it loaded the library, and `state_before` the state of
+// the thread that loaded it.
+void RunCheckInWorker(const LoadedLibrary& library, std::size_t index, std::size_t threads_before,
+                      const ThreadState& state_before);
 
 // The names of the exports of kKnownExports that `library` lacks, comma
 // separated; empty when it has every one.

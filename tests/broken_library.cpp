@@ -71,6 +71,13 @@
 //   BROKEN_EARLY_MEMORY      DTSToS keeps 1 MiB on each of its first ten calls
 //   BROKEN_NO_DESCRIPTORS    loading takes away the process's right to open
 //                            files (Linux), so that its counters cannot be read
+// and, what runs beside the exports:
+//   BROKEN_LOAD_STATE        a static constructor leaves SSE flushing
+//                            denormals to zero as the library loads
+//   BROKEN_THREAD_ATTACH_STATE  DllMain leaves the x87 precision at 24 bits
+//                            at DLL_THREAD_ATTACH (Windows)
+//   BROKEN_THREAD_DETACH_STATE  a TLS callback of its own leaves SSE flushing
+//                            denormals to zero at DLL_THREAD_DETACH (Windows)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +185,45 @@ __attribute__((constructor)) void TakeDescriptors() {
   limit.rlim_cur = 0;
   setrlimit(RLIMIT_NOFILE, &limit);
 }
+#endif
+
+#if defined(BROKEN_LOAD_STATE) || defined(BROKEN_THREAD_DETACH_STATE)
+void FlushDenormalsToZero() {
+  asm volatile(
+      "subl $4, %esp\n stmxcsr (%esp)\n orl $0x8040, (%esp)\n ldmxcsr (%esp)\n addl $4, %esp");
+}
+#endif
+
+#if defined(BROKEN_LOAD_STATE)
+__attribute__((constructor)) void ChangeStateOnLoad() {
+  FlushDenormalsToZero();
+}
+#endif
+
+#if defined(BROKEN_THREAD_ATTACH_STATE) && defined(_WIN32)
+}  // namespace
+// Called by the C run time's entry point after its own start-up.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_THREAD_ATTACH) {
+    // Precision control (bits 8 and 9) 00: 24 bits.
+    asm volatile(
+        "subl $4, %esp\n fnstcw (%esp)\n andw $0xFCFF, (%esp)\n fldcw (%esp)\n addl $4, %esp");
+  }
+  return TRUE;
+}
+namespace {
+#endif
+
+#if defined(BROKEN_THREAD_DETACH_STATE) && defined(_WIN32)
+void NTAPI FlushToZeroAtDetach(PVOID, DWORD reason, PVOID) {
+  if (reason == DLL_THREAD_DETACH) FlushDenormalsToZero();
+}
+}  // namespace
+// Among the TLS callbacks that the C run time's TLS directory lists, which
+// run from .CRT$XLA to .CRT$XLZ in the order of their sections' names.
+extern "C" __attribute__((section(".CRT$XLY"), used))
+const PIMAGE_TLS_CALLBACK broken_tls_callback = FlushToZeroAtDetach;
+namespace {
 #endif
 
 // The record discipline check's long text: a date, then 300 '7's.

@@ -88,7 +88,10 @@ ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
 catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after 14 calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
 early_memory|all|memory|the process grew by * KiB over 100000 calls of each function
 no_descriptors|linux|threads,memory|cannot count the threads of the process: the system does not say
-constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
+load_state|all|notifications|loading the library changes MXCSR
+thread_attach_state|windows|notifications|the entry point at DLL_THREAD_ATTACH changes the x87 control word
+thread_detach_state|windows|notifications|TLS callback +([0-9]) at DLL_THREAD_DETACH changes MXCSR
+constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory,notifications|loading the library ended the process with signal 11 (SIGSEGV)
 ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
 TABLE
 }

@@ -71,6 +71,11 @@
 //   BROKEN_EARLY_MEMORY      DTSToS keeps 1 MiB on each of its first ten calls
 //   BROKEN_NO_DESCRIPTORS    loading takes away the process's right to open
 //                            files (Linux), so that its counters cannot be read
+// and, what a check must call or look at to see:
+//   BROKEN_JOB               DTSToS is a hundredth late while a job runs,
+//                            between UFStartJob and UFEndJob
+//   BROKEN_STRING_SLOT       DTSToTS changes the first byte of its slot, the
+//                            low byte of the host's buffer address
 // and, what runs beside the exports:
 //   BROKEN_LOAD_STATE        a static constructor leaves SSE flushing
 //                            denormals to zero as the library loads
@@ -264,6 +269,10 @@ void Misbehave() {
 #endif
 }
 
+#if defined(BROKEN_JOB)
+bool in_job = false;
+#endif
+
 int Seconds(CallBlock* block) {
 #if defined(BROKEN_EARLY_MEMORY)
   // Written, so that the system commits it, and kept.
@@ -287,6 +296,12 @@ int Seconds(CallBlock* block) {
 #if defined(BROKEN_FAULTS_ON_TEXT)
   // A read through an address that nothing is mapped at.
   if (text[0] == '#') text = *reinterpret_cast<const char* const volatile*>(0x10);
+#endif
+#if defined(BROKEN_JOB)
+  if (in_job) {
+    records::StoreNumber(block, dtsconv::ScannedTimeToHundredths(text) + 1);
+    return DTSCONV_NO_ERROR;
+  }
 #endif
   records::StoreNumber(block, dtsconv::ScannedTimeToHundredths(text));
   return DTSCONV_NO_ERROR;
@@ -362,6 +377,9 @@ int DTSCONV_CALL DTSToTS(CallBlock* block) {
   if (text[0] == '!') return 3;
 #endif
   dtsconv::CopyTimeString(text, records::StringBuffer(block), DTSCONV_STRING_BUFFER_SIZE);
+#if defined(BROKEN_STRING_SLOT)
+  reinterpret_cast<unsigned char*>(block)[DTSCONV_CALLBLOCK_RETURN_SLOT] ^= 1;
+#endif
   return DTSCONV_NO_ERROR;
 }
 
@@ -395,9 +413,18 @@ unsigned short DTSCONV_CALL UFGetVersion() {
 #endif
   return DTSCONV_INTERFACE_VERSION;
 }
+#if defined(BROKEN_JOB)
+void DTSCONV_CALL UFStartJob(unsigned int) {
+  in_job = true;
+}
+void DTSCONV_CALL UFEndJob(unsigned int) {
+  in_job = false;
+}
+#else
 void DTSCONV_CALL UFStartJob(unsigned int) {}
 #if !defined(BROKEN_MISSING_EXPORT)
 void DTSCONV_CALL UFEndJob(unsigned int) {}
+#endif
 #endif
 
 }  // extern "C"

@@ -24,8 +24,9 @@ fail() {
 }
 
 # run ARGS...: the tool, at most 120 s, its standard output in $work/out
-# and its standard error in $work/err, each at most 64 KiB (ulimit -f
-# counts 512-byte blocks), CR LF read as LF; the exit status in $status.
+# and its standard error in $work/err, each at most 128 KiB (ulimit -f
+# counts blocks of 1024 bytes in bash), CR LF read as LF; the exit status
+# in $status.
 run() {
   (
     ulimit -f 128
@@ -82,9 +83,9 @@ error_text|all|error texts|the text for NoError is "Fine.", not "No Error."
 page_end|all|page end,reference|DTSToTS gives another result for "2000/01/01 12:34:56.78" at the end of a page
 worked_row|all|known answers|DTSToD "1600/02/29 06:00:00.00" gives 2305507, not 2305506
 worked_row_at_page_end|all|page end|DTSToTS gives another result for "9999/12/31 23:59:59.99" at the end of a page
-leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1
-bad_calls|all|reference|the library faulted (access violation) in DTSToD
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
+job|all|lifecycle|DTSToS gives 4529679.000000 in a job and 4529678.000000 after UFTerminate
+string_slot|all|record discipline|DTSToTS changes the buffer's address in the return slot
 catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after 14 calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
 early_memory|all|memory|the process grew by * KiB over 100000 calls of each function
 no_descriptors|linux|threads,memory|cannot count the threads of the process: the system does not say
@@ -98,7 +99,8 @@ TABLE
 
 system=$([ "$extension" = dll ] && echo windows || echo linux)
 
-# One row: the checks that fail, and the line of the first.
+# One row: the checks that fail, and the line of the first (a copy has one
+# row on each system: the build refuses a second).
 check_fault() {
   local fault=$1 rows=0 where checks line
   while IFS='|' read -r name where checks line; do

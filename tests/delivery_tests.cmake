@@ -25,7 +25,7 @@ set(broken_faults
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
     missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
-    early_memory catalogue_drift load_state)
+    early_memory catalogue_drift load_state job string_slot)
 if(WIN32)
   list(APPEND broken_faults raise ordinal_only ordinals handled_fault thread_attach_state
        thread_detach_state)
@@ -122,10 +122,13 @@ foreach(row IN LISTS check_fault_rows)
   string(REGEX MATCH "^([a-z0-9_]+)\\|([a-z]+)\\|" row "${row}")
   if(CMAKE_MATCH_2 STREQUAL "all" OR (WIN32 AND CMAKE_MATCH_2 STREQUAL "windows")
      OR (NOT WIN32 AND CMAKE_MATCH_2 STREQUAL "linux"))
+    # A second row of a copy for the same system would run it again.
+    if(fault_${CMAKE_MATCH_1} IN_LIST check_fault_names)
+      message(FATAL_ERROR "check_faults_test.sh: more than one row of ${CMAKE_MATCH_1} for this system")
+    endif()
     list(APPEND check_fault_names fault_${CMAKE_MATCH_1})
   endif()
 endforeach()
-list(REMOVE_DUPLICATES check_fault_names)
 list(TRANSFORM check_fault_cases REPLACE "^case_([a-z0-9_]+).*" "\\1")
 foreach(case IN LISTS check_fault_names check_fault_cases)
   add_test(NAME check_faults.${case}

@@ -68,6 +68,12 @@
 //   BROKEN_CATALOGUE_DRIFT   from the third call of each table's getter and
 //                            of UFErrorRecovery on, the first text of each
 //                            table and ParameterMissing's text read otherwise
+//   BROKEN_CATALOGUE_SWAP    from its third call on UFGetFunctionTemplates
+//                            gives another table, whose first template
+//                            differs; the first table stays as it was
+//   BROKEN_CATALOGUE_MOVES   from its third call on UFGetFunctionTemplates
+//                            gives a copy of its table, and writes over the
+//                            first template of the table that it gave before
 //   BROKEN_EARLY_MEMORY      DTSToS keeps 1 MiB on each of its first ten calls
 //   BROKEN_NO_DESCRIPTORS    loading takes away the process's right to open
 //                            files (Linux), so that its counters cannot be read
@@ -469,6 +475,12 @@ void Drift(int* calls, char* text) {
 #define FIRST_EXAMPLE "\tDTSToDate (DateTimeString)"
 #define MISSING_TEXT "Parameter Missing."
 #endif
+#if defined(BROKEN_CATALOGUE_MOVES)
+// Writable: the first table's text, written over once the table has moved.
+char moving_template[] = "DTSToDate (!)";
+#undef FIRST_TEMPLATE
+#define FIRST_TEMPLATE moving_template
+#endif
 
 const dtsconv::FunctionDefinition kDefinitions[] = {
     {FIRST_SIGNATURE, DTSToD, 0},
@@ -511,6 +523,19 @@ const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kTemplat
 const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples};
 #endif
 
+#if defined(BROKEN_CATALOGUE_SWAP) || defined(BROKEN_CATALOGUE_MOVES)
+// The table that UFGetFunctionTemplates gives from its third call on.
+#if defined(BROKEN_CATALOGUE_SWAP)
+const char* const kLaterTemplates[] = {"DTSToDate (?)", "DTSToTimeString (!)", "DTSToSeconds (!)",
+                                       nullptr};
+#else
+const char* const kLaterTemplates[] = {"DTSToDate (!)", "DTSToTimeString (!)", "DTSToSeconds (!)",
+                                       nullptr};
+#endif
+const TableDescriptor kLaterTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kLaterTemplates};
+int template_calls = 0;
+#endif
+
 #if defined(BROKEN_CATALOGUE_DRIFT)
 // The calls of each getter so far: the three tables' and UFErrorRecovery.
 int getter_calls[4];
@@ -530,6 +555,14 @@ const TableDescriptor* DTSCONV_CALL UFGetFunctionDefStrings() {
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates() {
   DRIFT(1, FIRST_TEMPLATE);
+#if defined(BROKEN_CATALOGUE_SWAP) || defined(BROKEN_CATALOGUE_MOVES)
+  if (++template_calls >= 3) {
+#if defined(BROKEN_CATALOGUE_MOVES)
+    moving_template[0] = 'X';
+#endif
+    return &kLaterTemplatesDescriptor;
+  }
+#endif
   FillCatalogue();
   return &kTemplatesDescriptor;
 }

@@ -87,6 +87,8 @@ ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
 job|all|lifecycle|DTSToS gives 4529679.000000 in a job and 4529678.000000 after UFTerminate
 string_slot|all|record discipline|DTSToTS changes the buffer's address in the return slot
 catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after 14 calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
+catalogue_swap|all|catalogue stability|UFGetFunctionTemplates entry 1 is "DTSToDate (?)" after 28 calls of each entry point, first "DTSToDate (!)"
+catalogue_moves|all|catalogue stability|UFGetFunctionTemplates entry 1 changed where it stands after 42 calls of each entry point: "XTSToDate (!)", first "DTSToDate (!)"
 early_memory|all|memory|the process grew by * KiB over 100000 calls of each function
 no_descriptors|linux|threads,memory|cannot count the threads of the process: the system does not say
 load_state|all|notifications|loading the library changes MXCSR

@@ -13,6 +13,8 @@ add_test(NAME c_host COMMAND c_host)
 
 dts_add_test(calendar_date_test calendar_date_test.cpp)
 target_link_libraries(calendar_date_test PRIVATE dtshost_parts)
+dts_add_test(notifications_test notifications_test.cpp)
+target_link_libraries(notifications_test PRIVATE dtshost_parts)
 dts_add_test(reference_comparison_test reference_comparison_test.cpp)
 target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_reference)
 

@@ -82,6 +82,9 @@
 //                            between UFStartJob and UFEndJob
 //   BROKEN_STRING_SLOT       DTSToTS changes the first byte of its slot, the
 //                            low byte of the host's buffer address
+//   BROKEN_WRITES_ENTRY      DTSToS writes the first byte of its ParamEntry
+//   BROKEN_PAST_NUL          DTSToTS writes a byte after the NUL of its result
+//   BROKEN_SHORT_CUT         DTSToTS cuts a time part at 200 characters, not 254
 // and, what runs beside the exports:
 //   BROKEN_LOAD_STATE        a static constructor leaves SSE flushing
 //                            denormals to zero as the library loads
@@ -303,6 +306,9 @@ int Seconds(CallBlock* block) {
   // A read through an address that nothing is mapped at.
   if (text[0] == '#') text = *reinterpret_cast<const char* const volatile*>(0x10);
 #endif
+#if defined(BROKEN_WRITES_ENTRY)
+  *reinterpret_cast<unsigned char*>(records::FirstParameter(block)) = 0;
+#endif
 #if defined(BROKEN_JOB)
   if (in_job) {
     records::StoreNumber(block, dtsconv::ScannedTimeToHundredths(text) + 1);
@@ -382,7 +388,15 @@ int DTSCONV_CALL DTSToTS(CallBlock* block) {
 #if defined(BROKEN_BAD_CALLS)
   if (text[0] == '!') return 3;
 #endif
+#if defined(BROKEN_SHORT_CUT)
+  dtsconv::CopyTimeString(text, records::StringBuffer(block), 201);
+#else
   dtsconv::CopyTimeString(text, records::StringBuffer(block), DTSCONV_STRING_BUFFER_SIZE);
+#endif
+#if defined(BROKEN_PAST_NUL)
+  char* const written = records::StringBuffer(block);
+  written[std::strlen(written) + 1] = 'x';
+#endif
 #if defined(BROKEN_STRING_SLOT)
   reinterpret_cast<unsigned char*>(block)[DTSCONV_CALLBLOCK_RETURN_SLOT] ^= 1;
 #endif

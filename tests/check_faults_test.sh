@@ -86,6 +86,9 @@ worked_row_at_page_end|all|page end|DTSToTS gives another result for "9999/12/31
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
 job|all|lifecycle|DTSToS gives 4529679.000000 in a job and 4529678.000000 after UFTerminate
 string_slot|all|record discipline|DTSToTS changes the buffer's address in the return slot
+writes_entry|all|record discipline|DTSToS writes into the ParamEntry
+past_nul|all|record discipline|DTSToTS writes past the NUL of its result
+short_cut|all|record discipline,reference|DTSToTS does not give the time part cut to 254 characters and a NUL
 catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after 14 calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
 catalogue_swap|all|catalogue stability|UFGetFunctionTemplates entry 1 is "DTSToDate (?)" after 28 calls of each entry point, first "DTSToDate (!)"
 catalogue_moves|all|catalogue stability|UFGetFunctionTemplates entry 1 changed where it stands after 42 calls of each entry point: "XTSToDate (!)", first "DTSToDate (!)"

@@ -23,13 +23,19 @@ struct Fenced {
   unsigned char after[kGuard];
 };
 
-// Whether the canaries and the bytes from `from` on hold `fill`.
+// Whether the canaries around the record hold `fill`.
 template <std::size_t N>
-bool Untouched(const Fenced<N>& record, unsigned char fill, std::size_t from = 0) {
+bool FenceIntact(const Fenced<N>& record, unsigned char fill) {
   const auto is_fill = [fill](unsigned char byte) { return byte == fill; };
   return std::all_of(record.before, record.before + kGuard, is_fill) &&
-         std::all_of(record.after, record.after + kGuard, is_fill) &&
-         std::all_of(record.bytes + std::min(from, N), record.bytes + N, is_fill);
+         std::all_of(record.after, record.after + kGuard, is_fill);
+}
+
+// Whether the record's bytes from `from` on hold `fill`.
+template <std::size_t N>
+bool BytesIntact(const Fenced<N>& record, unsigned char fill, std::size_t from = 0) {
+  return std::all_of(record.bytes + std::min(from, N), record.bytes + N,
+                     [fill](unsigned char byte) { return byte == fill; });
 }
 
 // The bytes of the return slot that a call writes: the Date, the Number, or
@@ -75,9 +81,11 @@ std::string RecordDisciplineBreak(const char* name, ResultKind kind, const char*
     return who + " writes into the ParamEntry";
   }
   if (kind != ResultKind::String) {
-    return Untouched(buffer, kBufferFill) ? std::string()
-                                          : who + " writes into a buffer not its own";
+    return FenceIntact(buffer, kBufferFill) && BytesIntact(buffer, kBufferFill)
+               ? std::string()
+               : who + " writes into a buffer not its own";
   }
+  if (!FenceIntact(buffer, kBufferFill)) return who + " writes outside its buffer";
   const std::size_t length =
       std::strlen(text) > DTSCONV_TIME_PART_START ? std::strlen(text + DTSCONV_TIME_PART_START) : 0;
   const std::size_t kept = std::min(length, std::size_t{DTSCONV_STRING_BUFFER_SIZE - 1});
@@ -86,7 +94,8 @@ std::string RecordDisciplineBreak(const char* name, ResultKind kind, const char*
     return who + " does not give the time part cut to " + std::to_string(kept) +
            " characters and a NUL";
   }
-  if (!Untouched(buffer, kBufferFill, kept + 1)) return who + " writes past the NUL of its result";
+  if (!BytesIntact(buffer, kBufferFill, kept + 1))
+    return who + " writes past the NUL of its result";
   return std::string();
 }
 

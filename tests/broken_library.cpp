@@ -85,6 +85,8 @@
 //   BROKEN_WRITES_ENTRY      DTSToS writes the first byte of its ParamEntry
 //   BROKEN_PAST_NUL          DTSToTS writes a byte after the NUL of its result
 //   BROKEN_SHORT_CUT         DTSToTS cuts a time part at 200 characters, not 254
+//   BROKEN_PAST_BUFFER       DTSToTS writes the byte after the buffer's 255,
+//                            on the record discipline check's own text
 // and, what runs beside the exports:
 //   BROKEN_LOAD_STATE        a static constructor leaves SSE flushing
 //                            denormals to zero as the library loads
@@ -396,6 +398,9 @@ int DTSCONV_CALL DTSToTS(CallBlock* block) {
 #if defined(BROKEN_PAST_NUL)
   char* const written = records::StringBuffer(block);
   written[std::strlen(written) + 1] = 'x';
+#endif
+#if defined(BROKEN_PAST_BUFFER)
+  if (IsTheLongText(text)) records::StringBuffer(block)[DTSCONV_STRING_BUFFER_SIZE] = 'x';
 #endif
 #if defined(BROKEN_STRING_SLOT)
   reinterpret_cast<unsigned char*>(block)[DTSCONV_CALLBLOCK_RETURN_SLOT] ^= 1;

@@ -87,6 +87,9 @@
 //   BROKEN_SHORT_CUT         DTSToTS cuts a time part at 200 characters, not 254
 //   BROKEN_PAST_BUFFER       DTSToTS writes the byte after the buffer's 255,
 //                            on the record discipline check's own text
+//   BROKEN_STALE_BUFFER      DTSToTS keeps its buffer's address, and DTSToS,
+//                            on the record discipline check's own text,
+//                            writes a byte there
 // and, what runs beside the exports:
 //   BROKEN_LOAD_STATE        a static constructor leaves SSE flushing
 //                            denormals to zero as the library loads
@@ -283,6 +286,9 @@ void Misbehave() {
 #if defined(BROKEN_JOB)
 bool in_job = false;
 #endif
+#if defined(BROKEN_STALE_BUFFER)
+char* last_buffer = nullptr;
+#endif
 
 int Seconds(CallBlock* block) {
 #if defined(BROKEN_EARLY_MEMORY)
@@ -307,6 +313,9 @@ int Seconds(CallBlock* block) {
 #if defined(BROKEN_FAULTS_ON_TEXT)
   // A read through an address that nothing is mapped at.
   if (text[0] == '#') text = *reinterpret_cast<const char* const volatile*>(0x10);
+#endif
+#if defined(BROKEN_STALE_BUFFER)
+  if (last_buffer != nullptr && IsTheLongText(text)) *last_buffer = 'x';
 #endif
 #if defined(BROKEN_WRITES_ENTRY)
   *reinterpret_cast<unsigned char*>(records::FirstParameter(block)) = 0;
@@ -398,6 +407,9 @@ int DTSCONV_CALL DTSToTS(CallBlock* block) {
 #if defined(BROKEN_PAST_NUL)
   char* const written = records::StringBuffer(block);
   written[std::strlen(written) + 1] = 'x';
+#endif
+#if defined(BROKEN_STALE_BUFFER)
+  last_buffer = records::StringBuffer(block);
 #endif
 #if defined(BROKEN_PAST_BUFFER)
   if (IsTheLongText(text)) records::StringBuffer(block)[DTSCONV_STRING_BUFFER_SIZE] = 'x';

@@ -89,6 +89,7 @@ string_slot|all|record discipline|DTSToTS changes the buffer's address in the re
 writes_entry|all|record discipline|DTSToS writes into the ParamEntry
 past_nul|all|record discipline|DTSToTS writes past the NUL of its result
 past_buffer|all|record discipline|DTSToTS writes outside its buffer
+stale_buffer|all|record discipline|DTSToS writes into a buffer not its own
 short_cut|all|record discipline,reference|DTSToTS does not give the time part cut to 254 characters and a NUL
 catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after 14 calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
 catalogue_swap|all|catalogue stability|UFGetFunctionTemplates entry 1 is "DTSToDate (?)" after 28 calls of each entry point, first "DTSToDate (!)"

@@ -28,7 +28,7 @@ set(broken_faults
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
     missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
     early_memory catalogue_drift catalogue_swap catalogue_moves load_state job string_slot
-    writes_entry past_nul short_cut past_buffer)
+    writes_entry past_nul short_cut past_buffer stale_buffer)
 if(WIN32)
   list(APPEND broken_faults raise ordinal_only ordinals handled_fault thread_attach_state
        thread_detach_state)

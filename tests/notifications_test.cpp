@@ -166,7 +166,9 @@ TEST(ModuleNotifications, ReadsTheHeadersOrSaysWhy) {
     EXPECT_EQ(error, c.error) << c.image;
     std::vector<std::string> names;
     for (const auto& notification : found) names.push_back(notification.name);
-    if (read) EXPECT_EQ(names, c.names) << c.image;
+    if (read) {
+      EXPECT_EQ(names, c.names) << c.image;
+    }
   }
   // Each function is at its address in the image.
   Image image;

@@ -274,12 +274,12 @@ void CheckRecordDiscipline(Checker& c) {
   for (const char* text : {kWorkedRows[0].text, long_text.c_str()}) {
     for (const EntryPoint& entry : kEntryPoints) {
       struct Call {
-        Checker& checker;
+        Checker* checker;
         const char* name;
-      } call{c, entry.name};
+      } call{&c, entry.name};
       const FencedEntryCall through_checker = [](void* context, unsigned char* block) {
         auto* call = static_cast<Call*>(context);
-        return call->checker.CallEntry(call->name, block);
+        return call->checker->CallEntry(call->name, block);
       };
       const std::string broken =
           RecordDisciplineBreak(entry.name, entry.kind, text, through_checker, &call);

@@ -9,11 +9,14 @@ ThreadState ReadThreadState() {
   ThreadState state;
   // FNSTENV masks every x87 exception as it stores: FLDENV puts the
   // environment back as it was.
+  // Written by the instructions below, which clang-tidy does not read.
+  // NOLINTNEXTLINE(misc-const-correctness)
   std::uint32_t environment[7] = {};
   asm volatile("fnstenv %0\n\tfldenv %0" : "+m"(environment));
   state.control_word = static_cast<std::uint16_t>(environment[0]);
   state.x87_tags = static_cast<std::uint16_t>(environment[2]);
   asm volatile("stmxcsr %0" : "=m"(state.mxcsr));
+  // NOLINTNEXTLINE(misc-const-correctness): written by the instructions below
   std::uint32_t flags = 0;
   asm volatile("pushfl\n\tpopl %0" : "=r"(flags));
   constexpr std::uint32_t kDirectionFlag = 1u << 10;

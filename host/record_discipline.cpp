@@ -96,7 +96,7 @@ std::string RecordDisciplineBreak(const char* name, ResultKind kind, const char*
   }
   if (!BytesIntact(buffer, kBufferFill, kept + 1))
     return who + " writes past the NUL of its result";
-  return std::string();
+  return {};
 }
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "entry_points.h"
 #include "host_call.h"
 #include "loaded_library.h"
 #include "plain_c_conversions.h"
@@ -24,15 +25,6 @@ int main(int argc, char** argv) {
   }
   const std::string name = argv[1];
   const long count = std::atol(argv[2]);
-  const struct {
-    const char* name;
-    host::ResultKind kind;
-    DtsconvEntryPoint reference;
-  } functions[] = {
-      {"DTSToD", host::ResultKind::Date, reference::DTSToD},
-      {"DTSToS", host::ResultKind::Number, reference::DTSToS},
-      {"DTSToTS", host::ResultKind::String, reference::DTSToTS},
-  };
   const host::LoadedLibrary library(host::DefaultLibraryPath());
   if (!library.ok()) {
     std::fprintf(stderr, "%s\n", library.error().c_str());
@@ -40,11 +32,11 @@ int main(int argc, char** argv) {
   }
   DtsconvEntryPoint entry = nullptr;
   host::ResultKind kind = host::ResultKind::Date;
-  for (const auto& f : functions) {
+  for (const host::EntryPoint& f : host::kEntryPoints) {
     if (name == f.name) {
       entry = reinterpret_cast<DtsconvEntryPoint>(library.Find(f.name));
     } else if (name == std::string("reference/") + f.name) {
-      entry = f.reference;
+      entry = reference::ForKind(f.kind);
     } else {
       continue;
     }

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "entry_points.h"
 #include "host_call.h"
 #include "loaded_library.h"
 #include "plain_c_conversions.h"
@@ -116,16 +117,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", library.error().c_str());
     return 1;
   }
-  const struct {
-    const char* name;
-    ResultKind kind;
-    DtsconvEntryPoint reference;
-  } functions[] = {
-      {"DTSToD", ResultKind::Date, reference::DTSToD},
-      {"DTSToS", ResultKind::Number, reference::DTSToS},
-      {"DTSToTS", ResultKind::String, reference::DTSToTS},
-  };
-  for (const auto& f : functions) {
+  for (const host::EntryPoint& f : host::kEntryPoints) {
     const auto entry = reinterpret_cast<DtsconvEntryPoint>(library.Find(f.name));
     if (entry == nullptr) {
       std::fprintf(stderr, "no export %s\n", f.name);
@@ -133,7 +125,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark(f.name, CallEach, entry, f.kind);
     benchmark::RegisterBenchmark((std::string("reference/") + f.name).c_str(), CallEach,
-                                 f.reference, f.kind);
+                                 reference::ForKind(f.kind), f.kind);
   }
   const auto find = [&library](const char* name) {
     return reinterpret_cast<DtsconvEntryPoint>(library.Find(name));

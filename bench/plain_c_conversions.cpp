@@ -60,4 +60,16 @@ int DTSCONV_CALL DTSToS(CallBlock* call_block) {
   return DTSCONV_NO_ERROR;
 }
 
+DtsconvEntryPoint ForKind(host::ResultKind kind) {
+  switch (kind) {
+    case host::ResultKind::Date:
+      return DTSToD;
+    case host::ResultKind::String:
+      return DTSToTS;
+    case host::ResultKind::Number:
+      return DTSToS;
+  }
+  return nullptr;
+}
+
 }  // namespace reference

@@ -7,11 +7,15 @@
 #pragma once
 
 #include "dtsconv.h"
+#include "entry_points.h"
 
 namespace reference {
 
 int DTSCONV_CALL DTSToD(CallBlock* call_block);
 int DTSCONV_CALL DTSToTS(CallBlock* call_block);
 int DTSCONV_CALL DTSToS(CallBlock* call_block);
+
+// The one of the three that gives a result of `kind`.
+DtsconvEntryPoint ForKind(host::ResultKind kind);
 
 }  // namespace reference

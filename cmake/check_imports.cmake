@@ -1,6 +1,5 @@
-# check_imports.cmake -- the DLL, or dtshost.exe, imports from KERNEL32.dll and
-# msvcrt.dll only, which every Windows has, so it loads with no other DLL
-# beside it.
+# check_imports.cmake -- the DLL, or dtshost.exe, imports only from the DLLs
+# named below, which every Windows has, so it loads with no other DLL beside it.
 # cmake -DOBJDUMP=... -DLIBRARY=... -P check_imports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")

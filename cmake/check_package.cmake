@@ -27,9 +27,11 @@ set(package
   ${NAME}/${DOCDIR}/LICENSE=${SOURCE}/LICENSE
   ${NAME}/${DOCDIR}/NOTICES.txt=${BUILT}/NOTICES.txt
   ${NAME}/${DOCDIR}/README.md=${BUILT}/README.md
-  ${NAME}/${DOCDIR}/examples/host.c=${SOURCE}/tests/consumer/host.c
-  ${NAME}/${DOCDIR}/dtshost.md=${SOURCE}/docs/dtshost.md
-  ${NAME}/${DOCDIR}/host-guide.md=${SOURCE}/docs/host-guide.md
+  ${NAME}/${DOCDIR}/examples/CMakeLists.txt=${SOURCE}/examples/CMakeLists.txt
+  ${NAME}/${DOCDIR}/examples/host.c=${SOURCE}/examples/host.c
+  ${NAME}/${DOCDIR}/examples/loader.c=${SOURCE}/examples/loader.c
+  ${NAME}/${DOCDIR}/dtshost.md=${BUILT}/dtshost.md
+  ${NAME}/${DOCDIR}/host-guide.md=${BUILT}/host-guide.md
   ${NAME}/${INCLUDEDIR}/dtsconv.h=${SOURCE}/include/dtsconv.h
   ${NAME}/${INCLUDEDIR}/dtsconv_version.h=${BUILT}/include/generated/dtsconv_version.h
   ${NAME}/${LIBDIR}/cmake/dtsconv/dtsconvConfig.cmake=${BUILT}/dtsconvConfig.cmake
@@ -41,10 +43,19 @@ set(package
   ${NAME}/SHA256SUMS
 )
 if(PDBUTIL)
-  set(debug
-    ${NAME}/${BINDIR}/dtsconv.pdb=${BUILT}/dtsconv.pdb
-    ${NAME}/${BINDIR}/dtshost.pdb=${BUILT}/dtshost.pdb
-  )
+  # A symbol store: NAME.pdb/KEY/NAME.pdb, KEY the GUID and the age (hex)
+  # that the binary's CodeView entry names.
+  set(debug "")
+  foreach(binary dtsconv.dll dtshost.exe)
+    cmake_path(GET binary STEM stem)
+    execute_process(COMMAND ${OBJDUMP} -p ${BUILT}/${binary} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCH "\n\\(format RSDS signature ([0-9a-f]+) age ([0-9]+) pdb " entry "${headers}")
+    string(TOUPPER "${CMAKE_MATCH_1}" guid)
+    math(EXPR age "${CMAKE_MATCH_2}+0" OUTPUT_FORMAT HEXADECIMAL)
+    string(REGEX REPLACE "^0x" "" age ${age})
+    string(TOUPPER ${age} age)
+    list(APPEND debug ${NAME}/${stem}.pdb/${guid}${age}/${stem}.pdb=${BUILT}/${stem}.pdb)
+  endforeach()
 else()
   set(debug
     ${NAME}/${BINDIR}/dtsconv.dll.debug=${BUILT}/dtsconv.dll.debug
@@ -164,19 +175,31 @@ if(NOT named STREQUAL "${NAME}-debug.zip;${NAME}.zip")
   string(APPEND problems "the README names ${named}, not ${NAME}.zip and ${NAME}-debug.zip\n")
 endif()
 
-# BUILDINFO.txt names the version, as the ZIP's name does, and the commit
-# that git gives for the source.
+# BUILDINFO.txt names the version, as the ZIP's name does (with "-" for
+# SemVer's "+"), the commit that git gives for the source, marked where
+# tracked files changed, and each tool of the build with its version.
 find_package(Git QUIET)
 execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD WORKING_DIRECTORY ${SOURCE}
                 OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+execute_process(COMMAND ${GIT_EXECUTABLE} status --porcelain --untracked-files=no WORKING_DIRECTORY ${SOURCE}
+                OUTPUT_VARIABLE changes ERROR_QUIET)
 if(NOT commit MATCHES "^[0-9a-f]+$")
-  set(commit "unknown: the source was not a git checkout")
+  set(commit "unknown: the source was neither a git checkout nor a git archive")
+elseif(NOT changes STREQUAL "")
+  set(commit "${commit}, with changes that were not committed")
 endif()
 string(REGEX REPLACE "^dtsconv-(.*)-win32(-gcc)?$" "\\1" version ${NAME})
 file(READ ${folder}/${DOCDIR}/BUILDINFO.txt buildinfo)
-if(NOT buildinfo STREQUAL "dtsconv ${version}\ncommit ${commit}\n")
+string(REGEX MATCH "^dtsconv ([^\n]+)\ncommit ([^\n]+)\n" head "${buildinfo}")
+string(REPLACE "+" "-" named_version "${CMAKE_MATCH_1}")
+if(NOT named_version STREQUAL version OR NOT CMAKE_MATCH_2 STREQUAL commit)
   string(APPEND problems "BUILDINFO.txt reads\n${buildinfo}not dtsconv ${version} and commit ${commit}\n")
 endif()
+foreach(tool system compiler linker resource-compiler import-library objcopy "mingw-w64 run time" cmake)
+  if(NOT buildinfo MATCHES "\n${tool}: [^\n]*[0-9]")
+    string(APPEND problems "BUILDINFO.txt names no version of the ${tool}\n")
+  endif()
+endforeach()
 
 # Each relative link of the package's documents leads to a file of the
 # package: none points to a page of the source that the package lacks.
@@ -198,8 +221,17 @@ foreach(document IN LISTS documents)
 endforeach()
 
 # The shipped binaries: no debug sections. With the debug ZIP unpacked over
-# the package, each finds its debug information.
-file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/${BINDIR}/ DESTINATION ${folder}/${BINDIR})
+# the package, each finds its debug information: the DWARF file beside it,
+# or the PDB of the symbol store, copied beside it for llvm-symbolizer,
+# which reads no store.
+if(PDBUTIL)
+  foreach(pair IN LISTS debug)
+    string(REGEX REPLACE "=.*$" "" member "${pair}")
+    file(COPY ${WORK}/unpacked-${NAME}-debug/${member} DESTINATION ${folder}/${BINDIR})
+  endforeach()
+else()
+  file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/${BINDIR}/ DESTINATION ${folder}/${BINDIR})
+endif()
 # symbolized(BINARY PUBLIC FUNCTION SOURCE DEFINITION): llvm-symbolizer, in
 # the folder of BINARY, reads at the address that the PDB's public symbol
 # PUBLIC gives the name FUNCTION and the first line of SOURCE that matches
@@ -274,6 +306,29 @@ foreach(binary dtsconv.dll dtshost.exe)
     string(APPEND problems "${binary} does not lead to its debug file: ${warnings}\n")
   endif()
 endforeach()
+# Each path that the package's documents give in backquotes, with a folder
+# and a file name or a closing "/", names a file or a folder of the package,
+# from its top or from the documents' folder, the debug ZIP unpacked over
+# it: none is a file of the source tree alone. Placeholders (KEY, VERSION)
+# and absolute paths, the sources as the debug files name them, are not
+# files of the package.
+file(COPY ${WORK}/unpacked-${NAME}-debug/${NAME}/ DESTINATION ${folder})
+foreach(document IN LISTS documents)
+  file(READ ${document} text)
+  cmake_path(GET document FILENAME page)
+  string(REGEX MATCHALL "`[A-Za-z0-9_.-]+/[A-Za-z0-9_./-]*`" paths "${text}")
+  list(REMOVE_DUPLICATES paths)
+  foreach(path IN LISTS paths)
+    string(REPLACE "`" "" path "${path}")
+    if(path MATCHES "(^|/)[A-Z]+(/|\\.|$)" OR NOT path MATCHES "(\\.[A-Za-z0-9]+|/)$")
+      continue()
+    endif()
+    if(NOT EXISTS ${folder}/${path} AND NOT EXISTS ${folder}/${DOCDIR}/${path})
+      string(APPEND problems "${page} names ${path}, which the package does not hold\n")
+    endif()
+  endforeach()
+endforeach()
+
 if(PDBUTIL)
   symbolized(dtsconv.dll _DTSToD@4 DTSToD interface/entry_points.cpp "^extern \"C\" int DTSCONV_CALL DTSToD\\(")
   symbolized(dtshost.exe _wmain wmain dtshost/dtshost.cpp "^int wmain\\(int")

@@ -55,6 +55,14 @@ if(NOT ".reloc" IN_LIST names)
   string(APPEND problems "it has no .reloc section\n")
 endif()
 
+# The image version.
+if(DEFINED IMAGE_VERSION)
+  string(REGEX MATCH "\nMajorImageVersion\t+([0-9]+)\nMinorImageVersion\t+([0-9]+)\n" found "${dump}")
+  if(NOT "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}" STREQUAL IMAGE_VERSION)
+    string(APPEND problems "its image version is ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}, not ${IMAGE_VERSION}\n")
+  endif()
+endif()
+
 if(problems)
   message(FATAL_ERROR "${BINARY}:\n${problems}")
 endif()

@@ -14,22 +14,23 @@
 # The ZIP is CPACK_PACKAGE_FILE_NAME.zip, and beside it the debug files in
 # CPACK_PACKAGE_FILE_NAME-debug.zip (release.cmake) and SHA256SUMS for both.
 # The ZIP also holds SHA256SUMS at its top, for its own files
-# (reproducible_zip.cmake). The layout below DOCDIR adds examples/host.c,
-# the README's example host.
+# (reproducible_zip.cmake). The layout below DOCDIR adds examples/: the two
+# example hosts and their CMake project. The debug ZIP holds the PDBs as a
+# symbol store at the top of the prefix (release.cmake).
 include(CMakePackageConfigHelpers)
 
 # The package's name, here only: the version as the build calls itself
-# (VERSION on the release commit, a pre-release that names its commit after
-# it: release_version.cmake), and the system; the DLL that gcc builds is
+# (release_version.cmake), with "-" for SemVer's "+", which some download
+# services and shells take badly, and the system; the DLL that gcc builds is
 # not the one that ships, and its ZIP says so. The tests take the ZIP's path
 # without .zip from DTS_PACKAGE: include(CPack) leaves CPACK_PACKAGE_FILE_NAME
 # set to the source package's name.
 if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32-gcc)
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_PACKAGE_VERSION}-win32-gcc)
 elseif(WIN32)
-  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-win32)
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_PACKAGE_VERSION}-win32)
 else()
-  set(DTS_PACKAGE_NAME dtsconv-${DTS_VERSION_TEXT}-linux32)
+  set(DTS_PACKAGE_NAME dtsconv-${DTS_PACKAGE_VERSION}-linux32)
 endif()
 
 install(TARGETS dtsconv dtsconv_header EXPORT dtsconv INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -39,28 +40,71 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/dtsconv.h ${DTS_VERSION_HEADER}
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The documents for a user of the binaries: the package's own README, the
 # host author's guide and the dtshost manual, none of the source's pages.
-# The README names the ZIPs by their names, DTS_PACKAGE_NAME; it is written
-# again only when it changes.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/release-readme.md)
-file(READ ${PROJECT_SOURCE_DIR}/docs/release-readme.md DTS_README)
-string(REPLACE "dtsconv-VERSION-win32" "${DTS_PACKAGE_NAME}" DTS_README "${DTS_README}")
-file(WRITE ${PROJECT_BINARY_DIR}/README.md.new "${DTS_README}")
-configure_file(${PROJECT_BINARY_DIR}/README.md.new ${PROJECT_BINARY_DIR}/README.md COPYONLY)
-install(FILES ${PROJECT_BINARY_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The example host that the README compiles.
-install(FILES ${PROJECT_SOURCE_DIR}/tests/consumer/host.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/dtshost.md
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# BUILDINFO.txt: the version and the commit of the source that the package
-# was built from, written only when they change.
-set(DTS_BUILDINFO ${PROJECT_BINARY_DIR}/BUILDINFO.txt)
-if(DTS_SOURCE_COMMIT STREQUAL "unknown")
-  set(DTS_SOURCE_LINE "unknown: the source was not a git checkout")
+# The README and the guide are written for this build (dts_package_document);
+# each is written again only when it changes.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(DTS_PACKAGE_BUILD win32-gcc)
 else()
-  set(DTS_SOURCE_LINE ${DTS_SOURCE_COMMIT})
+  set(DTS_PACKAGE_BUILD win32)
 endif()
-file(CONFIGURE OUTPUT ${DTS_BUILDINFO} CONTENT "dtsconv @DTS_VERSION_TEXT@\ncommit @DTS_SOURCE_LINE@\n" @ONLY)
+# dts_package_document(SOURCE OUTPUT): SOURCE with the ZIPs' own names put
+# in, and without the parts that describe another build or the source
+# tree: the lines from `<!-- only: WHAT -->` to `<!-- end only -->` stay,
+# without the markers, where WHAT is this build (win32 or win32-gcc), and go
+# where it is another build or "source", the page as the source shows it.
+function(dts_package_document source output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "dtsconv-VERSION-win32" "${DTS_PACKAGE_NAME}" text "${text}")
+  set(kept "")
+  set(start_marker "<!-- only: ")
+  set(end_marker "<!-- end only -->\n")
+  while(TRUE)
+    string(FIND "${text}" "${start_marker}" at)
+    if(at EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(APPEND kept "${before}")
+    string(SUBSTRING "${text}" ${at} -1 text)
+    string(FIND "${text}" " -->\n" name_end)
+    string(FIND "${text}" "${end_marker}" block_end)
+    if(name_end EQUAL -1 OR block_end EQUAL -1)
+      message(FATAL_ERROR "${source}: a `${start_marker}` without its `${end_marker}`")
+    endif()
+    string(LENGTH "${start_marker}" skip)
+    math(EXPR name_length "${name_end} - ${skip}")
+    string(SUBSTRING "${text}" ${skip} ${name_length} build)
+    math(EXPR body_start "${name_end} + 5")
+    math(EXPR body_length "${block_end} - ${body_start}")
+    string(SUBSTRING "${text}" ${body_start} ${body_length} body)
+    if(build STREQUAL DTS_PACKAGE_BUILD)
+      string(APPEND kept "${body}")
+    endif()
+    string(LENGTH "${end_marker}" skip)
+    math(EXPR rest "${block_end} + ${skip}")
+    string(SUBSTRING "${text}" ${rest} -1 text)
+  endwhile()
+  file(WRITE ${output}.new "${kept}${text}")
+  configure_file(${output}.new ${output} COPYONLY)
+endfunction()
+dts_package_document(${PROJECT_SOURCE_DIR}/docs/release-readme.md ${PROJECT_BINARY_DIR}/README.md)
+dts_package_document(${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_BINARY_DIR}/host-guide.md)
+dts_package_document(${PROJECT_SOURCE_DIR}/docs/dtshost.md ${PROJECT_BINARY_DIR}/dtshost.md)
+install(FILES ${PROJECT_BINARY_DIR}/README.md ${PROJECT_BINARY_DIR}/host-guide.md ${PROJECT_BINARY_DIR}/dtshost.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example hosts: the one that the README compiles, linked to the import
+# library, and one that loads the DLL at run time and reads its catalogue,
+# with the CMake project that builds both.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host.c
+              ${PROJECT_SOURCE_DIR}/examples/loader.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# BUILDINFO.txt: the version, the commit of the source and the tools that
+# the package was built with, written only when they change.
+set(DTS_BUILDINFO ${PROJECT_BINARY_DIR}/BUILDINFO.txt)
+include(${CMAKE_CURRENT_LIST_DIR}/build_info.cmake)
+dts_write_build_info(${DTS_BUILDINFO})
 install(FILES ${DTS_BUILDINFO} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licences of the toolchain's libraries that the link puts into the
 # binaries (write_notices.cmake), from the build machine's Debian packages:
@@ -97,19 +141,27 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/dtsconvConfig.cmake.in
 # The file names, from the target's generator expressions.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake INPUT ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake.genex)
 # 1.x serves a request for 1.0; 32-bit code serves only a 32-bit project.
-# A pre-release has the numbers of the version it leads to.
+# A pre-release has the numbers just below its release (DTS_FILE_VERSION),
+# so that a request for that release refuses it.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/dtsconvConfigVersion.cmake
-  VERSION ${DTS_VERSION} COMPATIBILITY SameMajorVersion)
+  VERSION ${DTS_FILE_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/dtsconvConfig.cmake ${PROJECT_BINARY_DIR}/dtsconvConfigVersion.cmake
         DESTINATION ${DTS_PACKAGE_DIR})
 
-# The files in the ZIPs bear the date of this version's entry in
-# CHANGELOG.md (release_version.cmake): a release is not made without one.
+# The files in the ZIPs bear the date of the release's heading in
+# CHANGELOG.md, or a pre-release's commit day (release_version.cmake).
 set(CPACK_DTS_RELEASE_DATE ${DTS_RELEASE_DATE})
 
 set(CPACK_PACKAGE_FILE_NAME ${DTS_PACKAGE_NAME})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(DTS_PACKAGE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME})
+# package/ holds the files of this version alone: the ZIPs of a version that
+# this tree built before would stand beside a SHA256SUMS that lacks them.
+file(GLOB old_packages ${CPACK_PACKAGE_DIRECTORY}/dtsconv-*.zip)
+list(REMOVE_ITEM old_packages ${DTS_PACKAGE}.zip ${DTS_PACKAGE}-debug.zip)
+if(old_packages)
+  file(REMOVE ${old_packages} ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS)
+endif()
 set(CPACK_PACKAGE_VENDOR "the dtsconv developers")
 set(CPACK_GENERATOR ZIP)
 # One ZIP a component, each under the same top folder: the package, and the

@@ -20,6 +20,19 @@
 #   (reproducible_zip.cmake).
 if(WIN32)
   add_link_options(LINKER:--no-insert-timestamp)
+  # The image version of the shipped binaries (dts_release_binary): the
+  # major and the minor number of the VERSIONINFO (release_version.cmake),
+  # those of the release, or those just below it for a pre-release.
+  string(REPLACE "." ";" image_version ${DTS_FILE_VERSION})
+  list(GET image_version 0 DTS_IMAGE_MAJOR)
+  list(GET image_version 1 DTS_IMAGE_MINOR)
+  if(DTS_LINKER_WRITES_PDB)
+    # The header's checksum, which lld computes as link.exe's /release
+    # does: that of every binary that llvm-objcopy does not rewrite after
+    # (pe_checksum.cmake writes it for the others), and the reference that
+    # the tests hold pe_checksum.cmake to.
+    add_link_options(LINKER:-Xlink=-release)
+  endif()
   if(DTS_LINKER_WRITES_PDB)
     # lld's defaults where they differ from GNU ld's, whose binaries shipped
     # before: the console subsystem, Windows 4.0 as the least version (the
@@ -58,14 +71,14 @@ endif()
 # component debug only, and cpack writes into a ZIP of its own; the binary
 # itself, the file that the tests run and the package holds, keeps no debug
 # information and no symbols, only the name by which a debugger finds that
-# file. The link also writes TARGET.map, the files and archive members that
+# file, and its header's checksum (pe_checksum.cmake). The link also writes TARGET.map, the files and archive members that
 # went in, for the notices (packaging.cmake); it changes no byte of the
 # binary. (A POST_BUILD step
 # must be added in the folder where its target is made.)
 #
 # Where lld links (DTS_LINKER_WRITES_PDB), the file is TARGET's name with
 # .pdb for its extension (dtsconv.pdb), which Visual Studio and WinDbg
-# read: lld writes it from the objects' CodeView, and a CodeView entry in
+# read, installed as a symbol store lays it out (install_symbol_store.cmake): lld writes it from the objects' CodeView, and a CodeView entry in
 # the binary's debug directory names it by its file name alone
 # (/pdbaltpath:%_PDB%), with the PDB's GUID and age, which lld derives from
 # the bytes that it links; the binary keeps no symbol table and no DWARF.
@@ -79,6 +92,18 @@ endif()
 function(dts_release_binary target)
   if(NOT WIN32)
     return()
+  endif()
+  if(DTS_LINKER_WRITES_PDB)
+    # lld's MinGW driver takes GNU ld's --major-image-version and sets
+    # nothing: link.exe's option does it.
+    target_link_options(${target} PRIVATE LINKER:-Xlink=-version:${DTS_IMAGE_MAJOR}.${DTS_IMAGE_MINOR})
+  else()
+    # CMake's link rule passes GNU ld the image version of the VERSION
+    # property, which would also put a version into a program's file name,
+    # after the link options: among the libraries, which follow it, the
+    # option wins.
+    target_link_libraries(${target} PRIVATE
+                          "-Wl,--major-image-version,${DTS_IMAGE_MAJOR},--minor-image-version,${DTS_IMAGE_MINOR}")
   endif()
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   set_property(GLOBAL APPEND PROPERTY DTS_LINK_MAPS "$<TARGET_FILE_NAME:${target}>=${map}")
@@ -102,9 +127,15 @@ function(dts_release_binary target)
     # keeps the debug directory that names the PDB.
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${DTS_LLVM_OBJCOPY} --strip-debug $<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.cmake
       VERBATIM)
     set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${pdb})
-    install(FILES ${pdb} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug EXCLUDE_FROM_ALL)
+    # The debug ZIP holds the PDB as a symbol store does.
+    install(CODE "set(DTS_OBJDUMP \"${CMAKE_OBJDUMP}\")
+                  set(DTS_BINARY \"$<TARGET_FILE:${target}>\")
+                  set(DTS_PDB \"${pdb}\")
+                  include(\"${PROJECT_SOURCE_DIR}/cmake/install_symbol_store.cmake\")"
+            COMPONENT debug EXCLUDE_FROM_ALL)
     return()
   endif()
   set(binary $<TARGET_FILE:${target}>)
@@ -113,6 +144,7 @@ function(dts_release_binary target)
             ${CMAKE_OBJCOPY} --only-keep-debug ${binary} ${binary}.debug
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
             ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
+    COMMAND ${CMAKE_COMMAND} -DBINARY=${binary} -P ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.cmake
     VERBATIM)
   install(FILES ${binary}.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug EXCLUDE_FROM_ALL)
   target_link_options(${target} PRIVATE LINKER:-Map,${map})

@@ -5,8 +5,8 @@
 # cpack's own ZIP lists the files in the order the file system gives them,
 # with their times, access and change times included, and the builder's user
 # and group ids. zip writes them again here: the names sorted, each file's
-# time set to the release date of the version (from CHANGELOG.md) or to
-# SOURCE_DATE_EPOCH where that is set, read as UTC, no extra fields (-X) and
+# time set to the date of the version (release_version.cmake), read as UTC,
+# whatever SOURCE_DATE_EPOCH says, so that the published sums hold; no extra fields (-X) and
 # no folder entries (-D), the same modes whatever the umask.
 #
 # The debug ZIP holds the debug files of dtsconv.dll and dtshost.exe under
@@ -17,11 +17,7 @@ find_program(DTS_ZIP zip)
 if(NOT DTS_ZIP)
   message(FATAL_ERROR "zip is needed to write the package (scripts/install-deps.sh installs it)")
 endif()
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(file_time "@$ENV{SOURCE_DATE_EPOCH}")
-else()
-  set(file_time "${CPACK_DTS_RELEASE_DATE} 00:00:00 UTC")
-endif()
+set(file_time "${CPACK_DTS_RELEASE_DATE} 00:00:00 UTC")
 
 # dts_write_zip(ARCHIVE FOLDER): ARCHIVE holds FOLDER's files under
 # FOLDER's own name. Each file is readable by all and writable by its owner

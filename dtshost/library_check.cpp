@@ -17,6 +17,8 @@
 #include "call_probe.h"
 #include "catalogue_reader.h"
 #include "dtsconv.h"
+#include "entry_points.h"
+#include "escaped_text.h"
 #include "expected_catalogue.h"
 #include "export_list.h"
 #include "fault_guard.h"
@@ -47,7 +49,8 @@ struct Checker {
   // what it broke.
   std::string unbalanced;
   std::string broke_registers;
-  std::string failure;  // why the running check failed; empty when it passed
+  std::string failure;         // why the running check failed; empty when it passed
+  std::uint32_t misalign = 0;  // ESP at 16n - misalign at each call
 
   // The first failure of a check is the one reported.
   void Fail(const std::string& why) {
@@ -89,14 +92,17 @@ struct Checker {
       announced = name;
     }
     RunningExport(name);
-    const ProbedCall result = CallProbed(function, arguments, words);
+    RunningOnText(text);
+    const ProbedCall result = CallProbed(function, arguments, words, misalign);
+    RunningOnText(nullptr);
     RunningExport(nullptr);
     if ((result.broken & kStackRules) != 0 && unbalanced.empty()) {
-      unbalanced = name + (" " + BrokenRules(result, kStackRules));
+      unbalanced = name + (" " + BrokenRules(result, kStackRules)) + Alignment();
     }
     if ((result.broken & kRegisterRules) != 0 && broke_registers.empty()) {
       broke_registers = name + (" " + BrokenRules(result, kRegisterRules));
-      if (text != nullptr) broke_registers += std::string(" on \"") + text + '"';
+      if (text != nullptr) broke_registers += " on \"" + Escaped(text) + '"';
+      broke_registers += Alignment();
     }
     return result.result;
   }
@@ -113,20 +119,18 @@ struct Checker {
     return status;
   }
 
+  // The stack alignment of a call, for a message, when it is not 16 bytes.
+  std::string Alignment() const {
+    return misalign == 0 ? std::string()
+                         : " with ESP at 16n-" + std::to_string(misalign) + " at the call";
+  }
+
   static std::uint32_t Address(const void* pointer) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
   }
 };
 
 using CheckBody = void (*)(Checker&);
-
-// The three entry points, each with the kind of its result.
-struct EntryPoint {
-  const char* name;
-  ResultKind kind;
-};
-constexpr EntryPoint kEntryPoints[] = {
-    {"DTSToD", ResultKind::Date}, {"DTSToTS", ResultKind::String}, {"DTSToS", ResultKind::Number}};
 
 void CheckExports(Checker& c) {
   std::string missing;
@@ -335,7 +339,9 @@ void CheckErrorTexts(Checker& c) {
   const std::string none = ErrorText(c, DTSCONV_NO_ERROR);
   const std::string missing = ErrorText(c, DTSCONV_PARAMETER_MISSING);
   const std::string unknown = ErrorText(c, kUnknownError);
-  if (none != "No Error.") c.Fail("the text for NoError is \"" + none + R"(", not "No Error.")");
+  if (none != kNoErrorText) {
+    c.Fail("the text for NoError is \"" + none + "\", not \"" + kNoErrorText + "\"");
+  }
   if (missing.empty() || missing == none || missing == unknown) {
     c.Fail("ParameterMissing has no text of its own");
   }
@@ -444,13 +450,24 @@ void CallEveryExport(Checker& c) {
   c.Call("UFEndJob", 1, 1);
 }
 
+// Every export at each stack alignment that a host may use: ESP at 16n,
+// 16n-4, 16n-8 and 16n-12 at the call, since the host guide promises that
+// 4 bytes are enough.
+void CallEveryExportAtEachAlignment(Checker& c) {
+  for (const std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
+    c.misalign = misalign;
+    CallEveryExport(c);
+  }
+  c.misalign = 0;
+}
+
 void CheckStack(Checker& c) {
-  CallEveryExport(c);
+  CallEveryExportAtEachAlignment(c);
   if (!c.unbalanced.empty()) c.Fail(c.unbalanced);
 }
 
 void CheckRegisters(Checker& c) {
-  CallEveryExport(c);
+  CallEveryExportAtEachAlignment(c);
   if (!c.broke_registers.empty()) c.Fail(c.broke_registers);
 }
 
@@ -506,10 +523,10 @@ void CheckMemory(Checker& c) {
   }
 }
 
-// The worked rows again, each ending at the last byte of a readable page
-// that a no-access page follows: no fault, and the results that the same
-// text gives in ordinary memory (whether those are right is the known
-// answers' check).
+// The worked rows again, each ending at the last byte of a read-only page
+// that a no-access page follows, as a host may give its text: no fault,
+// and the results that the same text gives in ordinary memory (whether
+// those are right is the known answers' check).
 void CheckPageEnd(Checker& c) {
   GuardedPage pages;
   if (!pages.ok()) {
@@ -517,7 +534,9 @@ void CheckPageEnd(Checker& c) {
     return;
   }
   for (const WorkedRow& row : kWorkedRows) {
+    pages.SetReadOnly(false);
     const char* placed = pages.PlaceText(row.text);
+    pages.SetReadOnly(true);
     for (const auto& [name, kind] : kEntryPoints) {
       CallRecords here;
       CallRecords there;

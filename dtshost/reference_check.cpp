@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "call_probe.h"
+#include "escaped_text.h"
 #include "fault_guard.h"
 
 namespace host {
@@ -26,40 +27,34 @@ std::size_t IndexOf(ResultKind kind) {
   return kind == ResultKind::Date ? 0 : kind == ResultKind::String ? 1 : 2;
 }
 
+// Through the probe, which puts back what a call broke, and whose verdict
+// goes with the records, for the comparison to judge.
 std::int32_t CallLibrary(void* context, ResultKind kind, CallRecords& records) {
-  const auto* entries = static_cast<const LibraryEntries*>(context);
+  auto* entries = static_cast<LibraryEntries*>(context);
   const auto block = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(records.block));
+  if (entries->each_alignment) entries->misalign = (entries->misalign + 4) & 12;
   RunningExport(entries->running[IndexOf(kind)]);
-  // Through the probe, which puts back what a call broke: the registers
-  // and stack checks say what that was, and the results here stay the
-  // library's own.
-  const ProbedCall call = CallProbed(entries->entry[IndexOf(kind)], &block, 1);
+  RunningOnText(reinterpret_cast<const char*>(
+      static_cast<std::uintptr_t>(ReadU32(records.entry, DTSCONV_PARAMENTRY_TEXT))));
+  const ProbedCall call = CallProbed(entries->entry[IndexOf(kind)], &block, 1, entries->misalign);
+  RunningOnText(nullptr);
   RunningExport(nullptr);
+  records.broken = call.broken;
+  records.imbalance = call.imbalance;
   return static_cast<std::int32_t>(call.result);
 }
 
-// Bytes outside printable ASCII as \xNN, so that the line shows every byte
-// of the text and upsets no terminal.
-std::string Escaped(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) {
-      escaped += c;
-    } else {
-      escaped += "\\x";
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 15];
-    }
-  }
-  return escaped;
-}
-
 std::string Shown(const CallResult& result, ResultKind kind) {
-  if (result.status != DTSCONV_NO_ERROR) return "status " + std::to_string(result.status);
-  const std::string shown = Show(result, kind);
-  return kind == ResultKind::String ? "\"" + Escaped(shown) + "\"" : shown;
+  std::string shown = result.status != DTSCONV_NO_ERROR ? "status " + std::to_string(result.status)
+                      : kind == ResultKind::String      ? "\"" + Escaped(Show(result, kind)) + "\""
+                                                        : Show(result, kind);
+  if (result.broken != 0) {
+    ProbedCall call;
+    call.broken = result.broken;
+    call.imbalance = result.imbalance;
+    shown += " and breaks the calling convention (" + BrokenRules(call) + ")";
+  }
+  return shown;
 }
 
 }  // namespace
@@ -75,10 +70,8 @@ bool FindEntries(const LoadedLibrary& library, LibraryEntries* entries, std::str
   return missing->empty();
 }
 
-ResultSource LibrarySource(const LibraryEntries* entries) {
-  // A source's context is a void*; CallLibrary only reads the entries.
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
-  return {CallLibrary, const_cast<LibraryEntries*>(entries)};
+ResultSource LibrarySource(LibraryEntries* entries) {
+  return {CallLibrary, entries};
 }
 
 std::string DescribeDifference(const Difference& difference, const std::string& second_name) {
@@ -92,6 +85,7 @@ std::string ReferenceCheckFailure(const LoadedLibrary& library) {
   LibraryEntries entries;
   std::string missing;
   if (!FindEntries(library, &entries, &missing)) return "not run: the library lacks " + missing;
+  entries.each_alignment = true;
   const ResultSource source = LibrarySource(&entries);
   const std::vector<Difference> differences =
       DifferencesOnReferenceSet(source, ConversionsReference(), 1);

@@ -58,6 +58,8 @@ constexpr unsigned char kUnwritten = 0xA5;
 
 void Prepare(CallRecords& records, const char* text, ResultKind kind) {
   LayOut(records, text, kind);
+  records.broken = 0;
+  records.imbalance = 0;
   if (kind == ResultKind::String) {
     records.buffer[0] = static_cast<char>(kUnwritten);
     records.buffer[1] = '\0';
@@ -80,7 +82,8 @@ bool SameResult(const CallRecords& first, const CallRecords& second, ResultKind 
 }
 
 bool SameCall(const CallResult& a, const CallResult& b) {
-  return a.status == b.status && a.date == b.date && a.text == b.text &&
+  return a.status == b.status && a.date == b.date && a.text == b.text && a.broken == b.broken &&
+         a.imbalance == b.imbalance &&
          std::bit_cast<std::uint64_t>(a.number) == std::bit_cast<std::uint64_t>(b.number);
 }
 
@@ -101,7 +104,9 @@ bool Compare(Comparison& c, const char* text, const char* placement) {
     Prepare(c.records[1], text, kind);
     const std::int32_t first = c.first.call(c.first.context, kind, c.records[0]);
     const std::int32_t second = c.second.call(c.second.context, kind, c.records[1]);
-    if (first == second &&
+    // A call that broke a rule of the calling convention differs whatever
+    // it gave.
+    if (first == second && c.records[0].broken == 0 && c.records[1].broken == 0 &&
         (first != DTSCONV_NO_ERROR || SameResult(c.records[0], c.records[1], kind))) {
       continue;
     }

@@ -24,7 +24,10 @@ namespace host {
 
 // One source of results. `call` calls the function of `kind` on `records`,
 // which LayOut has laid out for one text, and gives its status; the result
-// is then in the records (SlotDate, SlotNumber, SlotText).
+// is then in the records (SlotDate, SlotNumber, SlotText), and so are the
+// rules of the calling convention that the call broke (CallRecords::broken,
+// which a source that calls through no probe leaves 0). A call that broke
+// one differs from every other, whatever it gave.
 struct ResultSource {
   std::int32_t (*call)(void* context, ResultKind kind, CallRecords& records);
   void* context;

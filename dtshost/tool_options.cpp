@@ -237,8 +237,11 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* op
   return CheckModes(*options, error);
 }
 
-// The help below gives both figures.
+// The help below gives both figures, and each exit status by its number.
 static_assert(kDefaultTimeLimit == 30 && kLongestTimeLimit == 3600);
+static_assert(kExitOk == 0 && kExitBadInput == 1 && kExitUsage == 2 && kExitLibrary == 3 &&
+              kExitRead == 4 && kExitWrite == 5 && kExitMemory == 6 && kExitCallFailed == 7 &&
+              kExitCheckFailed == 8 && kExitFault == 9);
 
 const char* ToolUsage() {
   return "usage: dtshost [OPTION...] [DateTimeString...]\n"

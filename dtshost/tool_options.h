@@ -6,17 +6,19 @@
 
 namespace host {
 
-// Exit codes of dtshost. The numbers never change; new ones go at the end.
+// Exit codes of dtshost. What each means is said once, in the "Exit status"
+// list of the usage text (ToolUsage), which --help prints and the manual
+// shows. The numbers never change; new ones go at the end.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadInput = 1;     // a DateTimeString could not be read
-inline constexpr int kExitUsage = 2;        // a bad option or an unknown function name
-inline constexpr int kExitLibrary = 3;      // the library cannot be loaded or is not usable
-inline constexpr int kExitRead = 4;         // standard input could not be read
-inline constexpr int kExitWrite = 5;        // standard output could not be written
-inline constexpr int kExitMemory = 6;       // an allocation failed
-inline constexpr int kExitCallFailed = 7;   // a function returned a status other than NoError
-inline constexpr int kExitCheckFailed = 8;  // a check of --check or --explain failed
-inline constexpr int kExitFault = 9;        // the library faulted (an access violation)
+inline constexpr int kExitBadInput = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitLibrary = 3;
+inline constexpr int kExitRead = 4;
+inline constexpr int kExitWrite = 5;
+inline constexpr int kExitMemory = 6;
+inline constexpr int kExitCallFailed = 7;
+inline constexpr int kExitCheckFailed = 8;
+inline constexpr int kExitFault = 9;
 
 // The time that each check of --check may take by default, in seconds:
 // the reference check takes a few under wine, and several times that on a
@@ -48,7 +50,7 @@ struct ToolOptions {
 bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* options,
                       std::string* error);
 
-// The text that --help prints.
+// The text that --help prints; it ends with the list of exit statuses.
 const char* ToolUsage();
 
 }  // namespace host

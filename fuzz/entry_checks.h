@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dtsconv.h"
+#include "expected_catalogue.h"
 #include "fuzz_text.h"
 #include "host_call.h"
 #include "sscanf_reference.h"
@@ -23,8 +24,6 @@ inline constexpr std::size_t kCallBlockBytes = DTSCONV_CALLBLOCK_MIN_SIZE;
 inline constexpr std::size_t kParamEntryBytes = DTSCONV_PARAMENTRY_MIN_SIZE;
 inline constexpr std::size_t kErrorBlockBytes = DTSCONV_ERRORBLOCK_MIN_SIZE;
 inline constexpr unsigned char kUnwritten = 0xA5;  // fills the String buffer before a call
-
-enum class FuzzKind { Date, Number, String };
 
 // What the block offers: the text, no first parameter at all, or a first
 // parameter whose text address is 0 (outside the contract; the library
@@ -51,7 +50,7 @@ struct FuzzRecords {
 // The records start as copies of `block_bytes` and `entry_bytes`, with the
 // addresses that the host must supply put in; the String buffer is all
 // kUnwritten.
-inline void LayOutRecords(FuzzRecords& r, FuzzKind kind, const char* text,
+inline void LayOutRecords(FuzzRecords& r, host::ResultKind kind, const char* text,
                           const std::uint8_t* block_bytes, const std::uint8_t* entry_bytes,
                           FuzzParameter parameter) {
   r.block = static_cast<unsigned char*>(HeapCopy(block_bytes, kCallBlockBytes));
@@ -63,7 +62,7 @@ inline void LayOutRecords(FuzzRecords& r, FuzzKind kind, const char* text,
                      parameter == FuzzParameter::Missing ? nullptr : r.entry);
   host::WriteAddress(r.entry, DTSCONV_PARAMENTRY_TEXT,
                      parameter == FuzzParameter::NoText ? nullptr : text);
-  if (kind == FuzzKind::String) {
+  if (kind == host::ResultKind::String) {
     host::WriteAddress(r.block, DTSCONV_CALLBLOCK_RETURN_SLOT, r.buffer);
   }
   std::memcpy(r.block_before, r.block, kCallBlockBytes);
@@ -79,10 +78,10 @@ inline void FreeRecords(FuzzRecords& r) {
 // The CallBlock keeps every byte but the result's own (a Date's four, a
 // Number's eight, none for a String or a missing parameter), and the
 // ParamEntry keeps all of its bytes.
-inline void CheckOnlyTheResultWritten(const FuzzRecords& r, FuzzKind kind, bool missing) {
+inline void CheckOnlyTheResultWritten(const FuzzRecords& r, host::ResultKind kind, bool missing) {
   std::size_t written = 0;
-  if (!missing && kind == FuzzKind::Date) written = 4;
-  if (!missing && kind == FuzzKind::Number) written = 8;
+  if (!missing && kind == host::ResultKind::Date) written = 4;
+  if (!missing && kind == host::ResultKind::Number) written = 8;
   const std::size_t after = DTSCONV_CALLBLOCK_RETURN_SLOT + written;
   FUZZ_CHECK(std::memcmp(r.block, r.block_before, DTSCONV_CALLBLOCK_RETURN_SLOT) == 0 &&
                  std::memcmp(r.block + after, r.block_before + after, kCallBlockBytes - after) == 0,
@@ -99,14 +98,14 @@ inline void CheckBufferUnwrittenFrom(const char* buffer, std::size_t from) {
 
 // The result in the slot, or in the String buffer, is what the C library's
 // reference gives for `text`; nothing past the String's NUL was written.
-inline void CheckResult(const FuzzRecords& r, FuzzKind kind, const char* text) {
-  if (kind == FuzzKind::Date) {
+inline void CheckResult(const FuzzRecords& r, host::ResultKind kind, const char* text) {
+  if (kind == host::ResultKind::Date) {
     std::int32_t date;
     std::memcpy(&date, r.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof date);
     const std::int32_t expected = ReferenceDayNumber(text);
     FUZZ_CHECK(date == expected, "DTSToD gave %d, the reference %d", static_cast<int>(date),
                static_cast<int>(expected));
-  } else if (kind == FuzzKind::Number) {
+  } else if (kind == host::ResultKind::Number) {
     double number;
     std::memcpy(&number, r.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
     const double expected = ReferenceHundredths(text);
@@ -123,7 +122,7 @@ inline void CheckResult(const FuzzRecords& r, FuzzKind kind, const char* text) {
 
 // Calls `entry_point` on `text` through records made from `block_bytes` and
 // `entry_bytes`, and checks its status, its result and every byte around it.
-inline void CheckEntryPoint(DtsconvEntryPoint entry_point, FuzzKind kind, const char* text,
+inline void CheckEntryPoint(DtsconvEntryPoint entry_point, host::ResultKind kind, const char* text,
                             const std::uint8_t* block_bytes, const std::uint8_t* entry_bytes,
                             FuzzParameter parameter) {
   const bool missing = parameter != FuzzParameter::Text;
@@ -147,9 +146,9 @@ inline void CheckEntryPoint(DtsconvEntryPoint entry_point, FuzzKind kind, const 
 inline void CheckAllEntryPoints(const char* text, const std::uint8_t* block_bytes,
                                 const std::uint8_t* entry_bytes, FuzzParameter parameter) {
   const std::string before = text;
-  CheckEntryPoint(DTSToD, FuzzKind::Date, text, block_bytes, entry_bytes, parameter);
-  CheckEntryPoint(DTSToTS, FuzzKind::String, text, block_bytes, entry_bytes, parameter);
-  CheckEntryPoint(DTSToS, FuzzKind::Number, text, block_bytes, entry_bytes, parameter);
+  CheckEntryPoint(DTSToD, host::ResultKind::Date, text, block_bytes, entry_bytes, parameter);
+  CheckEntryPoint(DTSToTS, host::ResultKind::String, text, block_bytes, entry_bytes, parameter);
+  CheckEntryPoint(DTSToS, host::ResultKind::Number, text, block_bytes, entry_bytes, parameter);
   FUZZ_CHECK(before == text, "the text changed");
 }
 
@@ -160,7 +159,8 @@ inline void CheckErrorRecovery(const std::uint8_t* error_bytes, std::uint32_t se
   FUZZ_CHECK(message != nullptr, "no message");
   std::uint16_t number;
   std::memcpy(&number, error + DTSCONV_ERRORBLOCK_ERROR_NUMBER, sizeof number);
-  if (number == 0) FUZZ_CHECK(std::strcmp(message, "No Error.") == 0, "message \"%s\"", message);
+  if (number == 0)
+    FUZZ_CHECK(std::strcmp(message, host::kNoErrorText) == 0, "message \"%s\"", message);
   FUZZ_CHECK(std::memcmp(error, error_bytes, kErrorBlockBytes) == 0, "ErrorBlock changed");
   std::free(error);
 }

@@ -4,11 +4,14 @@
 // Before the call it puts known values into EBX, ESI, EDI and EBP, the
 // registers that a stdcall callee must keep, and it keeps its own stack
 // pointer in memory that the callee cannot reach through any register.
-// After the call it records those registers, ESP, the direction flag, the
-// x87 control word and register stack and MXCSR, and puts all of them back,
-// so that a callee that breaks a rule cannot break the caller. The calls of
-// a thread go one at a time: the probe keeps its frame's address in one
-// place of its own (the thread's on Linux, the program's on Windows).
+// Above the arguments it puts four known words, the caller's as a host
+// that pushes its arguments has them there. After the call it checks those
+// registers, ESP, the four words, the direction flag, the x87 control word
+// and register stack and MXCSR, and puts all of them back, so that a callee
+// that breaks a rule cannot break the caller. Several threads may call
+// through the probe at once: it keeps its frame's address in a slot of the
+// calling thread's own (a thread-local word on Linux, a TLS index's slot
+// on Windows).
 #pragma once
 
 #include <cstdint>
@@ -27,20 +30,26 @@ enum ProbeRule : std::uint32_t {
   kKeepsControlWord = 1u << 6,  // the x87 control word (precision, rounding, masks)
   kEmptiesX87Stack = 1u << 7,   // no value is left on the x87 register stack
   kKeepsMxcsr = 1u << 8,        // the SSE rounding, flush-to-zero and masks
+  kKeepsCallerStack = 1u << 9,  // the caller's words just above the arguments
 };
 
 // The rules that stdcall alone sets; the others are the registers' and
 // the floating-point state's.
-inline constexpr std::uint32_t kStackRules = kRemovesArguments;
+inline constexpr std::uint32_t kStackRules = kRemovesArguments | kKeepsCallerStack;
 inline constexpr std::uint32_t kRegisterRules = ~kStackRules;
 
 struct ProbedCall {
-  std::uint32_t result = 0;        // EAX after the call
-  std::int32_t imbalance = 0;      // ESP before pushing minus ESP after the call
-  std::uint32_t broken = 0;        // the ProbeRule bits that the call broke
-  std::uint16_t control_word = 0;  // the x87 control word that the callee left
-  std::uint32_t mxcsr = 0;         // and MXCSR
+  std::uint32_t result = 0;    // EAX after the call
+  std::int32_t imbalance = 0;  // ESP before pushing minus ESP after the call
+  std::uint32_t broken = 0;    // the ProbeRule bits that the call broke
 };
+
+// The most arguments that the probe has room for; it refuses more, ending
+// the tool with a message and kProbeRefusedStatus, whoever calls it.
+inline constexpr std::uint32_t kMostProbedArguments = 8;
+inline constexpr int kProbeRefusedStatus = 70;
+// The caller's words above the arguments that the probe guards.
+inline constexpr std::uint32_t kGuardedWords = 4;
 
 // What the probe is given and what it finds, at the offsets that its
 // code uses.
@@ -51,20 +60,22 @@ struct X87Environment {  // as FNSTENV writes it in 32-bit protected mode
   std::uint32_t rest[4];
 };
 struct ProbeFrame {
-  const void* function;              // 0
-  const std::uint32_t* arguments;    // 4
-  std::uint32_t count;               // 8
-  std::uint32_t misalign;            // 12
-  std::uint32_t eax;                 // 16: after the call; eax to eflags only for a broken rule
-  std::uint32_t esp;                 // 20
-  std::uint32_t expected_esp;        // 24: before the pushes
-  std::uint32_t ebx, esi, edi, ebp;  // 28, 32, 36, 40
-  std::uint32_t eflags;              // 44
-  std::uint32_t mxcsr;               // 48
-  std::uint32_t saved[5];            // 52: the caller's EBX, ESI, EDI, EBP, ESP
-  std::uint32_t saved_mxcsr;         // 72
-  std::uint32_t saved_control_word;  // 76: its low 16 bits
-  X87Environment x87;                // 80: after the call
+  const void* function;                // 0
+  const std::uint32_t* arguments;      // 4
+  std::uint32_t count;                 // 8
+  std::uint32_t misalign;              // 12
+  std::uint32_t eax;                   // 16: after the call; eax to eflags only for a broken rule
+  std::uint32_t esp;                   // 20
+  std::uint32_t expected_esp;          // 24: before the pushes
+  std::uint32_t ebx, esi, edi, ebp;    // 28, 32, 36, 40
+  std::uint32_t eflags;                // 44
+  std::uint32_t mxcsr;                 // 48
+  std::uint32_t saved[5];              // 52: the caller's EBX, ESI, EDI, EBP, ESP
+  std::uint32_t saved_mxcsr;           // 72
+  std::uint16_t saved_control_word;    // 76
+  std::uint16_t saved_status_word;     // 78: its x87 stack top bits alone
+  std::uint32_t guard[kGuardedWords];  // 80: the words above the arguments after the call
+  X87Environment x87;                  // 96: after the call
 };
 
 // The probe itself, for a caller that needs no more than the result in
@@ -94,10 +105,10 @@ inline bool ProbeBroken(std::uint64_t probed) {
 // callee's registers (eax to eflags) unwritten.
 ProbedCall Judged(const ProbeFrame& frame);
 
-// Calls `function` with `count` 32-bit arguments (at most 8, the first at
-// the lowest address, as stdcall pushes them). `misalign` (0, 4, 8 or 12)
-// shifts ESP from a 16-byte boundary at the call, since a host may call
-// with a stack aligned to 4 bytes only.
+// Calls `function` with `count` 32-bit arguments (at most
+// kMostProbedArguments, the first at the lowest address, as stdcall pushes
+// them). `misalign` (0, 4, 8 or 12) puts ESP at 16n - misalign at the
+// call, since a host may call with a stack aligned to 4 bytes only.
 ProbedCall CallProbed(const void* function, const std::uint32_t* arguments, std::uint32_t count,
                       std::uint32_t misalign = 0);
 

@@ -1,10 +1,11 @@
-// expected_catalogue.h -- the catalogue that the library documents, as a
-// host expects to read it: for each function, in the definitions' order,
-// its signature, the export of its entry point, its template and example.
+// expected_catalogue.h -- the catalogue and the error texts that the library
+// documents, as a host expects to read them: for each function, in the
+// definitions' order, its signature, the export of its entry point, its
+// template and example; and the text of each error number.
 //
-// Written here as dtsconv.h documents it, not read from the library, so
-// that dtshost --check and the catalogue test hold a copy of the library to
-// what it promises.
+// Written here as the library documents them, not read from the library, so
+// that dtshost --check and the tests hold a copy of the library to what it
+// promises; the catalogue test holds dtsconv.h and the host guide to them.
 #pragma once
 
 namespace host {
@@ -23,5 +24,12 @@ inline constexpr ExpectedFunction kExpectedCatalogue[] = {
     {"Number DTSToSeconds (String)", "DTSToS", "DTSToSeconds (!)",
      "\tDTSToSeconds (DateTimeString)"},
 };
+
+// The texts of UFErrorRecovery: for NoError, for ParameterMissing, and for
+// any other number or no ErrorBlock at all.
+inline constexpr char kNoErrorText[] = "No Error.";
+inline constexpr char kParameterMissingText[] =
+    "Parameter Missing: the function was called without its DateTimeString argument.";
+inline constexpr char kUnknownErrorText[] = "Unknown Error: this error number has no message.";
 
 }  // namespace host

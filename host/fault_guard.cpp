@@ -3,11 +3,15 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+
+#include "escaped_text.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <ucontext.h>
 #include <unistd.h>
 #endif
 
@@ -17,6 +21,7 @@ namespace host {
 // write is global.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 const char* volatile running_export = nullptr;
+const char* volatile running_text = nullptr;
 
 namespace {
 
@@ -45,9 +50,31 @@ const char* RunEpilogue() {
   return epilogue == nullptr ? nullptr : epilogue(fault_epilogue_context);
 }
 
+// Whether a write to `address` is one into the text given, its NUL
+// included; async-signal-safe. It reads the text up to the address and
+// never past it, and only within the longest text that the tool gives, so
+// that a text whose NUL the library overwrote leads it nowhere else.
+bool IntoTheText(const void* address) {
+  constexpr std::uintptr_t kLongestText = 4096;
+  const char* text = running_text;
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  const auto first = reinterpret_cast<std::uintptr_t>(text);
+  if (text == nullptr || at < first || at - first > kLongestText) return false;
+  for (std::uintptr_t i = 0; i < at - first; ++i) {
+    if (text[i] == '\0') return false;
+  }
+  return true;
+}
+
+// What a write into the read-only text given is called in place of the
+// fault's name.
+constexpr char kWroteText[] = "a write into the text";
+
 // "dtshost: PLACE: the library faulted (WHAT) in EXPORT\n", built without
 // the C library; without "PLACE: " when `place` is nullptr. On a thread
-// other than the main one, "... (WHAT) on a thread that it started".
+// other than the main one, "... (WHAT) on a thread that it started". For
+// kWroteText, "the library wrote into the DateTimeString that it was
+// given, which is read-only, in EXPORT".
 std::size_t FaultMessage(char* message, std::size_t size, const char* place, const char* what,
                          bool on_main_thread) {
   std::size_t used = Append(message, 0, size, "dtshost: ");
@@ -55,8 +82,18 @@ std::size_t FaultMessage(char* message, std::size_t size, const char* place, con
     used = Append(message, used, size, place);
     used = Append(message, used, size, ": ");
   }
+  if (what == kWroteText && on_main_thread) {
+    used = Append(message, used, size,
+                  "the library wrote into the DateTimeString that it was given, which is "
+                  "read-only, in ");
+    used = Append(message, used, size, running_export);
+#if defined(_WIN32)
+    used = Append(message, used, size, "\r");
+#endif
+    return Append(message, used, size, "\n");
+  }
   used = Append(message, used, size, "the library faulted (");
-  used = Append(message, used, size, what);
+  used = Append(message, used, size, what == kWroteText ? "access violation" : what);
   if (on_main_thread) {
     used = Append(message, used, size, ") in ");
     used = Append(message, used, size, running_export);
@@ -94,8 +131,15 @@ const char* FaultName(DWORD code) {
 // never reaches it. What is not a fault of the library goes on to the
 // filter that was there before.
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
-  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  const DWORD code = record->ExceptionCode;
   const char* what = FaultName(code);
+  // A write (1) to the address that follows it.
+  if (code == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2 &&
+      record->ExceptionInformation[0] == 1 &&
+      IntoTheText(reinterpret_cast<const void*>(record->ExceptionInformation[1]))) {
+    what = kWroteText;
+  }
   const bool on_main_thread = GetCurrentThreadId() == main_thread;
   if (what == nullptr || (on_main_thread && running_export == nullptr)) {
     return next_filter == nullptr ? EXCEPTION_CONTINUE_SEARCH : next_filter(exception);
@@ -111,7 +155,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
 
 #else
 
-void OnSignal(int signal, siginfo_t* info, void*) {
+void OnSignal(int signal, siginfo_t* info, void* context) {
   // si_code <= 0: sent by a process (kill, sigqueue, raise), not a fault.
   const bool sent = info->si_code <= 0;
   const bool on_main_thread = gettid() == main_thread;
@@ -129,6 +173,13 @@ void OnSignal(int signal, siginfo_t* info, void*) {
                      : signal == SIGBUS ? "bus error"
                      : signal == SIGILL ? "illegal instruction"
                                         : "arithmetic fault";
+  // The page fault's error code tells a write (bit 1) from a read.
+  constexpr greg_t kWrite = 2;
+  const auto* machine = static_cast<const ucontext_t*>(context);
+  if (signal == SIGSEGV && (machine->uc_mcontext.gregs[REG_ERR] & kWrite) != 0 &&
+      IntoTheText(info->si_addr)) {
+    what = kWroteText;
+  }
   const char* place = on_main_thread ? RunEpilogue() : nullptr;
   char message[256];
   const std::size_t length = FaultMessage(message, sizeof message, place, what, on_main_thread);
@@ -184,7 +235,7 @@ void ReportBrokenCall(const std::string& rules, const char* text) {
       "dtshost: " + (place == nullptr ? std::string() : place + std::string(": ")) +
       "the library broke the calling convention (" + rules + ") in " +
       (running_export == nullptr ? "an export" : running_export);
-  if (text != nullptr) message += std::string(" on \"") + text + '"';
+  if (text != nullptr) message += " on \"" + Escaped(text) + '"';
 #if defined(_WIN32)
   message += '\r';
 #endif

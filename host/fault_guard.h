@@ -45,6 +45,16 @@ inline void RunningExport(const char* name) {
   running_export = name;
 }
 
+// The DateTimeString that the export that runs was given, or nullptr: the
+// tool may give it in read-only memory (a literal, a read-only page), and
+// a write into it, up to its NUL, is reported as a write into the text,
+// not as an access violation. A store per call, so inline.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+extern const char* volatile running_text;
+inline void RunningOnText(const char* text) {
+  running_text = text;
+}
+
 // What a fault that ends the tool leaves behind: before the message, the
 // handler calls before_message(context), which may write out what the tool
 // has finished, with write(2) or WriteFile alone and nothing allocated, and
@@ -57,7 +67,8 @@ void OnFaultThatEnds(FaultEpilogue before_message, void* context);
 
 // Ends the tool as a fault does, with its exit status: the export that
 // runs broke the rules of the calling convention that `rules` words, on
-// `text` (or on no text, nullptr). The probe has put the registers back.
+// `text` (or on no text, nullptr), shown as Escaped shows it. The probe
+// has put the registers back.
 [[noreturn]] void ReportBrokenCall(const std::string& rules, const char* text);
 
 }  // namespace host

@@ -68,6 +68,19 @@ class GuardedPage {
     return base_ + UsableBytes() - size;
   }
 
+  // Makes the usable pages read-only, or readable and writable again:
+  // whether that was done.
+  bool SetReadOnly(bool read_only) {
+    if (base_ == nullptr) return false;
+#if defined(_WIN32)
+    DWORD old;
+    return VirtualProtect(base_, UsableBytes(), read_only ? PAGE_READONLY : PAGE_READWRITE, &old) !=
+           0;
+#else
+    return mprotect(base_, UsableBytes(), read_only ? PROT_READ : PROT_READ | PROT_WRITE) == 0;
+#endif
+  }
+
   // A copy of `text`, its NUL the last byte before the guard.
   const char* PlaceText(const char* text) {
     return PlaceText(text, 0, "");

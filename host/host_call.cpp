@@ -67,6 +67,8 @@ void SetUpRepeatedCall(RepeatedCall& call, DtsconvEntryPoint entry, ResultKind k
 CallResult ResultOf(std::int32_t status, const CallRecords& records, ResultKind kind) {
   CallResult result;
   result.status = status;
+  result.broken = records.broken;
+  result.imbalance = records.imbalance;
   if (status != DTSCONV_NO_ERROR) return result;
   switch (kind) {
     case ResultKind::Date:

@@ -18,20 +18,23 @@
 #include "call_probe.h"
 #include "decimal_digits.h"
 #include "dtsconv.h"
+#include "entry_points.h"
+#include "fault_guard.h"
 
 namespace host {
-
-enum class ResultKind { Date, Number, String };
 
 // The result kind that opens a signature text ("Date DTSToDate (String)"),
 // or false when the first word names no kind.
 bool ResultKindOf(const std::string& signature, ResultKind* kind);
 
 // The host's records for one call with one text parameter.
+// Beside them, what the probe found of the last call on them.
 struct CallRecords {
   unsigned char block[DTSCONV_CALLBLOCK_MIN_SIZE] = {};
   unsigned char entry[DTSCONV_PARAMENTRY_MIN_SIZE] = {};
   char buffer[DTSCONV_STRING_BUFFER_SIZE] = {};
+  std::uint32_t broken = 0;    // the ProbeRule bits that the call broke
+  std::int32_t imbalance = 0;  // and how far it left ESP off
 };
 
 // The host's bytes of a CallBlock, as the type that the exports take.
@@ -61,9 +64,11 @@ inline void LayOut(CallRecords& records, const char* text, ResultKind kind) {
 
 struct CallResult {
   std::int32_t status = 0;
-  std::int32_t date = 0;  // Date
-  double number = 0;      // Number
-  std::string text;       // String
+  std::int32_t date = 0;       // Date
+  double number = 0;           // Number
+  std::string text;            // String
+  std::uint32_t broken = 0;    // the rules of the calling convention that the call broke
+  std::int32_t imbalance = 0;  // and how far it left ESP off
 };
 
 // Calls the export `function` with `count` 32-bit arguments through the
@@ -99,7 +104,9 @@ void SetUpRepeatedCall(RepeatedCall& call, DtsconvEntryPoint entry, ResultKind k
 // call through the probe, the status.
 inline std::int32_t CallAgain(RepeatedCall& call, const char* text) {
   LayOut(call.records, text, call.kind);
+  RunningOnText(text);
   const std::uint64_t probed = ProbeCall(&call.frame);
+  RunningOnText(nullptr);
   if (ProbeBroken(probed)) EndBrokenCall(call.frame, text);
   return static_cast<std::int32_t>(ProbeResult(probed));
 }
@@ -130,7 +137,7 @@ inline std::string_view SlotText(const CallRecords& records) {
 }
 
 // What a call that gave `status` delivered: the slot read by `kind`, when
-// the status is NoError.
+// the status is NoError, and the rules that it broke.
 CallResult ResultOf(std::int32_t status, const CallRecords& records, ResultKind kind);
 
 // Calls `entry` on `text` the way the host does, and reads the slot by `kind`.

@@ -64,8 +64,10 @@ std::string RecordDisciplineBreak(const char* name, ResultKind kind, const char*
   }
   Fenced<DTSCONV_CALLBLOCK_MIN_SIZE> block_before = block;
   const Fenced<DTSCONV_PARAMENTRY_MIN_SIZE> entry_before = entry;
+  const std::string text_before(text);
   call(context, block.bytes);
   const std::string who(name);
+  if (text_before != text) return who + " writes into its text";
   if (kind == ResultKind::String &&
       std::memcmp(block.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT,
                   block_before.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof(std::uint32_t)) != 0) {

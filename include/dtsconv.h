@@ -164,10 +164,11 @@ DTSCONV_IMPORT const struct TableDescriptor* DTSCONV_CALL UFGetFunctionDefString
 DTSCONV_IMPORT const struct TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates(void);
 DTSCONV_IMPORT const struct TableDescriptor* DTSCONV_CALL UFGetFunctionExamples(void);
 
-/* The message text for the error number at offset 2 of `block`: "No Error."
- * for DTSCONV_NO_ERROR. `unused` is not read. The host must pass the address
- * of an ErrorBlock; the text is read-only and valid until the library is
- * unloaded. Numbers without a message of their own get a text that says so. */
+/* The message text for the error number at offset 2 of `block` (the host
+ * guide's "Error texts" lists them), DTSCONV_NO_ERROR's included. `unused`
+ * is not read. The host must pass the address of an ErrorBlock; the text is
+ * read-only and valid until the library is unloaded. Numbers without a
+ * message of their own get a text that says so. */
 DTSCONV_IMPORT const char* DTSCONV_CALL UFErrorRecovery(const struct ErrorBlock* block,
                                                         unsigned int unused);
 

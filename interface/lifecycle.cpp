@@ -3,16 +3,6 @@
 // None keeps state: each answers alike whenever it comes, in any order.
 #include "dtsconv.h"
 
-namespace dtsconv {
-namespace {
-
-// A job's start and end need no work: nothing is kept between calls.
-void StartOfJob(unsigned int) {}
-void EndOfJob(unsigned int) {}
-
-}  // namespace
-}  // namespace dtsconv
-
 extern "C" int DTSCONV_CALL UFInitialize() {
   return 0;
 }
@@ -25,10 +15,7 @@ extern "C" unsigned short DTSCONV_CALL UFGetVersion() {
   return DTSCONV_INTERFACE_VERSION;
 }
 
-extern "C" void DTSCONV_CALL UFStartJob(unsigned int job) {
-  dtsconv::StartOfJob(job);
-}
+// A job's start and end need no work: nothing is kept between calls.
+extern "C" void DTSCONV_CALL UFStartJob(unsigned int) {}
 
-extern "C" void DTSCONV_CALL UFEndJob(unsigned int job) {
-  dtsconv::EndOfJob(job);
-}
+extern "C" void DTSCONV_CALL UFEndJob(unsigned int) {}

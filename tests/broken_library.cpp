@@ -36,6 +36,12 @@
 //   BROKEN_CONTROL_WORD      it leaves the x87 rounding toward zero
 //   BROKEN_MXCSR             it leaves SSE flushing denormals to zero
 //   BROKEN_X87_STACK         it leaves a value on the x87 register stack
+//   BROKEN_WRITES_ABOVE      it writes the caller's word just above its argument
+//   BROKEN_NEEDS_ALIGNMENT   it keeps XMM0 with MOVAPS in a stack slot that
+//                            is 16-byte aligned only when the caller's ESP is
+//                            at the call, and faults at the other alignments
+// and on the texts of 1900 alone, which no check but the reference gives:
+//   BROKEN_X87_IN_1900       DTSToD leaves a value on the x87 register stack
 // DTSToTS, on the record discipline check's own text, a date and 300 '7's,
 // and on a text that opens with "!!", which no check gives and --compare
 // can be given:
@@ -64,6 +70,12 @@
 //   BROKEN_MEMORY            DTSToS keeps 64 bytes of memory on every call
 //   BROKEN_ORDINAL_ONLY      every export by ordinal only (Windows; the .def)
 //   BROKEN_HUGE_CATALOGUE    200,000 definitions, templates and examples
+//   BROKEN_WRITES_TEXT       DTSToTS writes its text's first byte back over
+//                            itself: unseen but where the text is read-only
+// and in an export that only the stack and registers checks judge:
+//   BROKEN_JOB_REGISTERS     UFStartJob changes ESI
+//   BROKEN_JOB_STACK         UFEndJob writes the caller's word just above
+//                            its argument
 // and, where a check could pass on too little:
 //   BROKEN_CATALOGUE_DRIFT   from the third call of each table's getter and
 //                            of UFErrorRecovery on, the first text of each
@@ -78,7 +90,7 @@
 //   BROKEN_NO_DESCRIPTORS    loading takes away the process's right to open
 //                            files (Linux), so that its counters cannot be read
 // and, what a check must call or look at to see:
-//   BROKEN_JOB               DTSToS is a hundredth late while a job runs,
+//   BROKEN_JOB_RESULT        DTSToS is a hundredth late while a job runs,
 //                            between UFStartJob and UFEndJob
 //   BROKEN_STRING_SLOT       DTSToTS changes the first byte of its slot, the
 //                            low byte of the host's buffer address
@@ -137,6 +149,11 @@
   "subl $4, %esp\n stmxcsr (%esp)\n orl $0x8040, (%esp)\n ldmxcsr (%esp)\n addl $4, %esp\n"
 #elif defined(BROKEN_X87_STACK)
 #define BROKEN_AFTER "fld1\n"
+#elif defined(BROKEN_WRITES_ABOVE)
+// Above the return address and the argument.
+#define BROKEN_AFTER "movl $0, 8(%esp)\n"
+#elif defined(BROKEN_NEEDS_ALIGNMENT)
+#define BROKEN_AFTER "subl $28, %esp\n movaps %xmm0, (%esp)\n addl $28, %esp\n"
 #endif
 #if defined(BROKEN_AFTER)
 // DTSToD is the thunk below, around this one.
@@ -169,6 +186,26 @@ asm(".text\n"
     "  addl $8, %esp\n" BROKEN_AFTER
     "  ret $4\n");
 #define DTSToD DTSToDWork
+#endif
+#if defined(BROKEN_JOB_REGISTERS) || defined(BROKEN_JOB_STACK)
+// The export in assembly, under its stdcall name on Windows.
+#if defined(_WIN32)
+#define BROKEN_JOB_NAME(name) "_" name "@4"
+#else
+#define BROKEN_JOB_NAME(name) name
+#endif
+#if defined(BROKEN_JOB_REGISTERS)
+asm(".text\n"
+    ".globl " BROKEN_JOB_NAME("UFStartJob") "\n" BROKEN_JOB_NAME("UFStartJob") ":\n"
+    "  movl $1, %esi\n"
+    "  ret $4\n");
+#else
+// Above the return address and the argument.
+asm(".text\n"
+    ".globl " BROKEN_JOB_NAME("UFEndJob") "\n" BROKEN_JOB_NAME("UFEndJob") ":\n"
+    "  movl $0, 8(%esp)\n"
+    "  ret $4\n");
+#endif
 #endif
 // The library's own records and catalogue layout, as the real exports use them.
 #include "catalogue.h"
@@ -283,7 +320,7 @@ void Misbehave() {
 #endif
 }
 
-#if defined(BROKEN_JOB)
+#if defined(BROKEN_JOB_RESULT)
 bool in_job = false;
 #endif
 #if defined(BROKEN_STALE_BUFFER)
@@ -320,7 +357,7 @@ int Seconds(CallBlock* block) {
 #if defined(BROKEN_WRITES_ENTRY)
   *reinterpret_cast<unsigned char*>(records::FirstParameter(block)) = 0;
 #endif
-#if defined(BROKEN_JOB)
+#if defined(BROKEN_JOB_RESULT)
   if (in_job) {
     records::StoreNumber(block, dtsconv::ScannedTimeToHundredths(text) + 1);
     return DTSCONV_NO_ERROR;
@@ -364,6 +401,9 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
   }
 #endif
   std::int32_t day = dtsconv::ScannedDateToDayNumber(text);
+#if defined(BROKEN_X87_IN_1900)
+  if (std::strncmp(text, "1900", 4) == 0) asm volatile("fld1");
+#endif
 #if defined(BROKEN_WRONG_ANSWER)
   if (day >= 0 && day < 2299160) ++day;
 #endif
@@ -384,6 +424,10 @@ int DTSCONV_CALL DTSToTS(CallBlock* block) {
   const char* text = FirstParameterText(block);
   if (text == nullptr) return DTSCONV_PARAMETER_MISSING;
   if (Misbehaves(text)) Misbehave();
+#if defined(BROKEN_WRITES_TEXT)
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
+  *const_cast<volatile char*>(text) = text[0];
+#endif
 #if defined(BROKEN_PAGE_END)
   if (EndsAPage(text)) {
     records::StringBuffer(block)[0] = '\0';
@@ -450,7 +494,7 @@ unsigned short DTSCONV_CALL UFGetVersion() {
 #endif
   return DTSCONV_INTERFACE_VERSION;
 }
-#if defined(BROKEN_JOB)
+#if defined(BROKEN_JOB_RESULT)
 void DTSCONV_CALL UFStartJob(unsigned int) {
   in_job = true;
 }
@@ -458,8 +502,10 @@ void DTSCONV_CALL UFEndJob(unsigned int) {
   in_job = false;
 }
 #else
+#if !defined(BROKEN_JOB_REGISTERS)
 void DTSCONV_CALL UFStartJob(unsigned int) {}
-#if !defined(BROKEN_MISSING_EXPORT)
+#endif
+#if !defined(BROKEN_MISSING_EXPORT) && !defined(BROKEN_JOB_STACK)
 void DTSCONV_CALL UFEndJob(unsigned int) {}
 #endif
 #endif

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue_reader.h"
+#include "entry_points.h"
 #include "expected_catalogue.h"
 #include "library.h"
 
@@ -117,14 +118,10 @@ TEST(Catalogue, HostEvaluatesThroughTheDefinitions) {
 std::vector<std::string> EveryResult() {
   std::vector<std::string> shown;
   for (const char* text : {"2000/01/01 12:34:56.78", "1582/10/04 23:59:59.99", "2000/02/30 1:2"}) {
-    shown.push_back(host::Show(host::Call(EntryPointNamed("DTSToD"), host::ResultKind::Date, text),
-                               host::ResultKind::Date));
-    shown.push_back(
-        host::Show(host::Call(EntryPointNamed("DTSToTS"), host::ResultKind::String, text),
-                   host::ResultKind::String));
-    shown.push_back(
-        host::Show(host::Call(EntryPointNamed("DTSToS"), host::ResultKind::Number, text),
-                   host::ResultKind::Number));
+    for (const host::EntryPoint& entry : host::kEntryPoints) {
+      shown.push_back(
+          host::Show(host::Call(EntryPointNamed(entry.name), entry.kind, text), entry.kind));
+    }
   }
   return shown;
 }
@@ -156,10 +153,6 @@ TEST(Lifecycle, NoCallDependsOnAnother) {
   EXPECT_EQ(LIBRARY_EXPORT(UFTerminate)(), 0);
 }
 
-constexpr char kParameterMissingText[] =
-    "Parameter Missing: the function was called without its DateTimeString argument.";
-constexpr char kUnknownText[] = "Unknown Error: this error number has no message.";
-
 std::string Message(std::uint16_t number, unsigned char other_bytes, std::uint32_t second) {
   unsigned char block[16];
   std::memset(block, other_bytes, sizeof block);
@@ -170,18 +163,18 @@ std::string Message(std::uint16_t number, unsigned char other_bytes, std::uint32
 TEST(ErrorRecovery, GivesATextForEveryNumber) {
   for (unsigned char fill : {0x00, 0xFF, 0x5A}) {
     for (std::uint32_t second : {0u, 1u, 0xFFFFFFFFu}) {
-      EXPECT_EQ(Message(0, fill, second), "No Error.");
-      EXPECT_EQ(Message(6, fill, second), kParameterMissingText);
+      EXPECT_EQ(Message(0, fill, second), host::kNoErrorText);
+      EXPECT_EQ(Message(6, fill, second), host::kParameterMissingText);
       for (std::uint16_t number : {1, 2, 5, 7, 8, 255, 256, 0x0600, 65535})
-        EXPECT_EQ(Message(number, fill, second), kUnknownText) << number;
+        EXPECT_EQ(Message(number, fill, second), host::kUnknownErrorText) << number;
     }
   }
-  EXPECT_STREQ(LIBRARY_EXPORT(UFErrorRecovery)(nullptr, 0), kUnknownText);
+  EXPECT_STREQ(LIBRARY_EXPORT(UFErrorRecovery)(nullptr, 0), host::kUnknownErrorText);
   // The text the host shows for the status an entry point really returns.
   host::CallRecords no_parameter;
   const std::int32_t status = EntryPointNamed("DTSToD")(host::AsCallBlock(no_parameter.block));
   EXPECT_EQ(status, DTSCONV_PARAMETER_MISSING);
-  EXPECT_EQ(host::ErrorText(Library(), status), kParameterMissingText);
+  EXPECT_EQ(host::ErrorText(Library(), status), host::kParameterMissingText);
 }
 
 }  // namespace

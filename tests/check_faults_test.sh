@@ -46,15 +46,15 @@ broken() {
 # clang's build of the copy has, may abort with no word of what it threw.
 faults() {
   cat <<'TABLE'
-ebx|all|registers|DTSToD changes EBX on "2000/01/01 12:34:56.78"
-esi|all|registers|DTSToD changes ESI on "2000/01/01 12:34:56.78"
-edi|all|registers|DTSToD changes EDI on "2000/01/01 12:34:56.78"
-ebp|all|registers|DTSToD changes EBP on "2000/01/01 12:34:56.78"
-direction|all|registers|DTSToD leaves the direction flag set on "2000/01/01 12:34:56.78"
-control_word|all|registers|DTSToD changes the x87 control word on "2000/01/01 12:34:56.78"
-mxcsr|all|registers|DTSToD changes MXCSR on "2000/01/01 12:34:56.78"
-x87_stack|all|registers|DTSToD leaves values on the x87 register stack on "2000/01/01 12:34:56.78"
-stack|all|stack|DTSToS leaves the stack 4 bytes off: it is not stdcall
+ebx|all|registers,reference|DTSToD changes EBX on "2000/01/01 12:34:56.78"
+esi|all|registers,reference|DTSToD changes ESI on "2000/01/01 12:34:56.78"
+edi|all|registers,reference|DTSToD changes EDI on "2000/01/01 12:34:56.78"
+ebp|all|registers,reference|DTSToD changes EBP on "2000/01/01 12:34:56.78"
+direction|all|registers,reference|DTSToD leaves the direction flag set on "2000/01/01 12:34:56.78"
+control_word|all|registers,reference|DTSToD changes the x87 control word on "2000/01/01 12:34:56.78"
+mxcsr|all|registers,reference|DTSToD changes MXCSR on "2000/01/01 12:34:56.78"
+x87_stack|all|registers,reference|DTSToD leaves values on the x87 register stack on "2000/01/01 12:34:56.78"
+stack|all|stack,reference|DTSToS leaves the stack 4 bytes off: it is not stdcall
 exit0|all|record discipline|DTSToTS ended the process with status 0
 abort|linux|record discipline|DTSToTS ended the process with signal 6 (SIGABRT)
 abort|windows|record discipline|DTSToTS ended the process with status 3
@@ -84,16 +84,16 @@ page_end|all|page end,reference|DTSToTS gives another result for "2000/01/01 12:
 worked_row|all|known answers|DTSToD "1600/02/29 06:00:00.00" gives 2305507, not 2305506
 worked_row_at_page_end|all|page end|DTSToTS gives another result for "9999/12/31 23:59:59.99" at the end of a page
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
-job|all|lifecycle|DTSToS gives 4529679.000000 in a job and 4529678.000000 after UFTerminate
+job_result|all|lifecycle|DTSToS gives 4529679.000000 in a job and 4529678.000000 after UFTerminate
 string_slot|all|record discipline|DTSToTS changes the buffer's address in the return slot
 writes_entry|all|record discipline|DTSToS writes into the ParamEntry
 past_nul|all|record discipline|DTSToTS writes past the NUL of its result
 past_buffer|all|record discipline|DTSToTS writes outside its buffer
 stale_buffer|all|record discipline|DTSToS writes into a buffer not its own
 short_cut|all|record discipline,reference|DTSToTS does not give the time part cut to 254 characters and a NUL
-catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after 14 calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
-catalogue_swap|all|catalogue stability|UFGetFunctionTemplates entry 1 is "DTSToDate (?)" after 28 calls of each entry point, first "DTSToDate (!)"
-catalogue_moves|all|catalogue stability|UFGetFunctionTemplates entry 1 changed where it stands after 42 calls of each entry point: "XTSToDate (!)", first "DTSToDate (!)"
+catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after +([0-9]) calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
+catalogue_swap|all|catalogue stability|UFGetFunctionTemplates entry 1 is "DTSToDate (?)" after +([0-9]) calls of each entry point, first "DTSToDate (!)"
+catalogue_moves|all|catalogue stability|UFGetFunctionTemplates entry 1 changed where it stands after +([0-9]) calls of each entry point: "XTSToDate (!)", first "DTSToDate (!)"
 early_memory|all|memory|the process grew by * KiB over 100000 calls of each function
 no_descriptors|linux|threads,memory|cannot count the threads of the process: the system does not say
 load_state|all|notifications|loading the library changes MXCSR
@@ -101,6 +101,12 @@ thread_attach_state|windows|notifications|the entry point at DLL_THREAD_ATTACH c
 thread_detach_state|windows|notifications|TLS callback +([0-9]) at DLL_THREAD_DETACH changes MXCSR
 constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory,notifications|loading the library ended the process with signal 11 (SIGSEGV)
 ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
+writes_above|all|stack,reference|DTSToD writes the caller's stack above its arguments
+needs_alignment|all|stack,registers,reference|the library faulted (access violation) in DTSToD
+job_registers|all|registers|UFStartJob changes ESI
+job_stack|all|stack|UFEndJob writes the caller's stack above its arguments
+writes_text|all|known answers,record discipline,catalogue stability,stack,registers,page end,threads,memory|the library wrote into the DateTimeString that it was given, which is read-only, in DTSToTS
+x87_in_1900|all|reference|DTSToD "1900/01/01 *" gives 2415020 and breaks the calling convention (leaves values on the x87 register stack), the reference 2415020
 TABLE
 }
 
@@ -147,6 +153,25 @@ ebp|changes EBP
 direction|leaves the direction flag set
 x87_stack|leaves values on the x87 register stack
 mxcsr|changes MXCSR
+writes_above|writes the caller's stack above its arguments
+TABLE
+}
+
+# --compare judges every call through the probe as --check does: a copy
+# that breaks a rule of the calling convention, on every text or on the
+# dates of 1900 alone, differs from the library, with the rule and the text.
+case_compare_counts_a_broken_rule_as_a_difference() {
+  local fault line
+  while IFS='|' read -r fault line; do
+    run --compare "$(broken "$fault")" "1900/01/01 00:00:00.00"
+    # shellcheck disable=SC2053 # the line is a pattern
+    if [ "$status" -ne 8 ] || [[ $(sed -n 3p "$work/out") != $line ]]; then
+      fail "$fault: status $status"$'\n'"expected: $line"$'\n'"$(head -n 5 "$work/out")"$'\n'"$(cat "$work/err")"
+    fi
+  done <<'TABLE'
+stack|differs  DTSToS "" gives *, the other copy * and breaks the calling convention (leaves the stack 4 bytes off: it is not stdcall)
+writes_above|differs  DTSToD "" gives -1, the other copy -1 and breaks the calling convention (writes the caller's stack above its arguments)
+x87_in_1900|differs  DTSToD "1900/01/01 *" gives 2415020, the other copy 2415020 and breaks the calling convention (leaves values on the x87 register stack)
 TABLE
 }
 

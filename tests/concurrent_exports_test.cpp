@@ -19,15 +19,16 @@
 #endif
 
 #include "catalogue_reader.h"
+#include "expected_catalogue.h"
 #include "library.h"
-#include "sample_texts.h"
+#include "worked_rows.h"
 
 namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 2000000;
 
-constexpr std::size_t kCount = std::size(kSampleTexts);
+constexpr std::size_t kCount = std::size(host::kWorkedRows);
 
 struct Exports {
   decltype(&UFInitialize) initialize = LIBRARY_EXPORT(UFInitialize);
@@ -74,7 +75,7 @@ Answers Round(const Exports& e, Records& r, std::size_t i, std::uint32_t job) {
   a.examples = e.examples();
   a.message = e.error_recovery(reinterpret_cast<const ErrorBlock*>(r.error_block), job);
 
-  const char* text = kSampleTexts[i].text;
+  const char* text = host::kWorkedRows[i].text;
   auto* block = reinterpret_cast<CallBlock*>(r.call.block);
   host::LayOut(r.call, text, host::ResultKind::Date);
   a.date_status = e.date(block);
@@ -152,12 +153,12 @@ TEST(ConcurrentExports, EightThreadsCallEveryExportAtOnce) {
   for (std::size_t i = 0; i < kCount; ++i) expected.push_back(Round(exports, records, i, 0));
   // The answers before any thread starts are the right ones.
   for (std::size_t i = 0; i < kCount; ++i) {
-    const SampleText& sample = kSampleTexts[i];
-    ASSERT_EQ(expected[i].date, sample.day_number) << sample.text;
-    ASSERT_EQ(expected[i].time, sample.time_string) << sample.text;
-    ASSERT_EQ(expected[i].seconds, sample.hundredths) << sample.text;
+    const host::WorkedRow& row = host::kWorkedRows[i];
+    ASSERT_EQ(expected[i].date, row.date) << row.text;
+    ASSERT_EQ(expected[i].time, row.time_string) << row.text;
+    ASSERT_EQ(expected[i].seconds, row.seconds) << row.text;
   }
-  ASSERT_STREQ(expected[0].message, "No Error.");
+  ASSERT_STREQ(expected[0].message, host::kNoErrorText);
 
   Shared shared;
   shared.exports = &exports;
@@ -166,7 +167,7 @@ TEST(ConcurrentExports, EightThreadsCallEveryExportAtOnce) {
   EXPECT_EQ(shared.rounds.load(), static_cast<long>(kThreads) * kRounds);
   EXPECT_EQ(shared.wrong.load(), 0);
   for (std::size_t i = 0; i < kCount; ++i) {
-    EXPECT_TRUE(Round(exports, records, i, 0) == expected[i]) << kSampleTexts[i].text;
+    EXPECT_TRUE(Round(exports, records, i, 0) == expected[i]) << host::kWorkedRows[i].text;
   }
 }
 

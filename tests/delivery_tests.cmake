@@ -17,6 +17,11 @@ dts_add_test(notifications_test notifications_test.cpp)
 target_link_libraries(notifications_test PRIVATE dtshost_parts)
 dts_add_test(reference_comparison_test reference_comparison_test.cpp)
 target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_reference)
+# The fuzzers' reference from the C library (fuzz/sscanf_reference.h), which
+# judges the tool's reference where glibc is the C library.
+target_include_directories(reference_comparison_test PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+dts_add_test(judged_calls_test judged_calls_test.cpp)
+target_link_libraries(judged_calls_test PRIVATE dtshost_parts dtshost_reference)
 
 # Copies of the library with one fault each, which dtshost --check must
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each
@@ -27,7 +32,8 @@ set(broken_faults
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
     missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
-    early_memory catalogue_drift catalogue_swap catalogue_moves load_state job string_slot
+    writes_above needs_alignment x87_in_1900 writes_text job_registers job_stack
+    early_memory catalogue_drift catalogue_swap catalogue_moves load_state job_result string_slot
     writes_entry past_nul short_cut past_buffer stale_buffer)
 if(WIN32)
   list(APPEND broken_faults raise ordinal_only ordinals handled_fault thread_attach_state

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "date_conversion.h"
+#include "entry_points.h"
 #include "guarded_page.h"
 #include "library.h"
 #include "time_conversions.h"
@@ -97,17 +98,11 @@ TEST(GuardedText, NoFunctionReadsPastTheNul) {
                          "2000/01/01  ",
                          "2000/01/01 12:34:56. ",
                          "-999/1"};
-  const struct {
-    const char* name;
-    ResultKind kind;
-  } entries[] = {{"DTSToD", ResultKind::Date},
-                 {"DTSToTS", ResultKind::String},
-                 {"DTSToS", ResultKind::Number}};
   for (const char* text : texts) {
     host::GuardedPage page;
     ASSERT_TRUE(page.ok());
     const char* placed = page.PlaceText(text);
-    for (const auto& entry : entries) {
+    for (const host::EntryPoint& entry : host::kEntryPoints) {
       const host::CallResult result = host::Call(EntryPointNamed(entry.name), entry.kind, placed);
       EXPECT_EQ(result.status, DTSCONV_NO_ERROR) << entry.name << " on \"" << text << "\"";
     }

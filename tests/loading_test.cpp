@@ -14,7 +14,7 @@
 #endif
 
 #include "library.h"
-#include "sample_texts.h"
+#include "worked_rows.h"
 
 namespace {
 
@@ -30,17 +30,17 @@ bool IsLoaded(const std::string& path) {
 #endif
 }
 
-// Checks every sample through `library`; returns the number of wrong results.
+// Checks every worked row through `library`; returns the number of wrong results.
 int WrongResults(const host::LoadedLibrary& library) {
   auto date = reinterpret_cast<DtsconvEntryPoint>(library.Find("DTSToD"));
   auto time = reinterpret_cast<DtsconvEntryPoint>(library.Find("DTSToTS"));
   auto seconds = reinterpret_cast<DtsconvEntryPoint>(library.Find("DTSToS"));
   if (date == nullptr || time == nullptr || seconds == nullptr) return 1;
   int wrong = 0;
-  for (const SampleText& c : kSampleTexts) {
-    wrong += host::Call(date, host::ResultKind::Date, c.text).date != c.day_number;
+  for (const host::WorkedRow& c : host::kWorkedRows) {
+    wrong += host::Call(date, host::ResultKind::Date, c.text).date != c.date;
     wrong += host::Call(time, host::ResultKind::String, c.text).text != c.time_string;
-    wrong += host::Call(seconds, host::ResultKind::Number, c.text).number != c.hundredths;
+    wrong += host::Call(seconds, host::ResultKind::Number, c.text).number != c.seconds;
   }
   return wrong;
 }

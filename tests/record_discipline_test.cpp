@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "entry_points.h"
 #include "guarded_page.h"
 #include "library.h"
 
@@ -28,16 +29,6 @@ struct FilledRecords {
   }
 };
 
-struct EntryCase {
-  const char* name;
-  ResultKind kind;
-};
-constexpr EntryCase kEntryPoints[] = {
-    {"DTSToD", ResultKind::Date},
-    {"DTSToTS", ResultKind::String},
-    {"DTSToS", ResultKind::Number},
-};
-
 // The call of the test, straight to the entry point that `entry` points to.
 std::int32_t Direct(void* entry, unsigned char* block) {
   return (*static_cast<DtsconvEntryPoint*>(entry))(host::AsCallBlock(block));
@@ -49,7 +40,7 @@ std::int32_t Direct(void* entry, unsigned char* block) {
 TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
   const std::string long_time = "2000/01/01 " + std::string(300, '7');
   for (const char* text : {"2000/01/01 12:34:56.78", long_time.c_str(), "2000/01/01"}) {
-    for (const EntryCase& entry : kEntryPoints) {
+    for (const host::EntryPoint& entry : host::kEntryPoints) {
       DtsconvEntryPoint function = EntryPointNamed(entry.name);
       EXPECT_EQ(host::RecordDisciplineBreak(entry.name, entry.kind, text, Direct, &function), "")
           << text;
@@ -70,7 +61,7 @@ TEST(RecordDiscipline, TheSlotHoldsTheResult) {
 // No first parameter, no text, or no block at all: ParameterMissing, and
 // not one byte of the records changes.
 TEST(RecordDiscipline, ParameterMissingTouchesNothing) {
-  for (const EntryCase& entry : kEntryPoints) {
+  for (const host::EntryPoint& entry : host::kEntryPoints) {
     FilledRecords no_entry("2000/01/01 12:34:56.78", entry.kind);
     host::WriteAddress(no_entry.records.block, DTSCONV_CALLBLOCK_FIRST_PARAMETER, nullptr);
     FilledRecords no_text("2000/01/01 12:34:56.78", entry.kind);
@@ -94,7 +85,7 @@ TEST(RecordDiscipline, LaterParametersAreNeverRead) {
   host::GuardedPage page;
   ASSERT_TRUE(page.ok());
   const unsigned char* unreadable = page.LastBytes(0);
-  for (const EntryCase& entry : kEntryPoints) {
+  for (const host::EntryPoint& entry : host::kEntryPoints) {
     FilledRecords call("2000/01/01 12:34:56.78", entry.kind);
     host::WriteAddress(call.records.entry, DTSCONV_PARAMENTRY_NEXT, unreadable);
     EXPECT_EQ(EntryPointNamed(entry.name)(host::AsCallBlock(call.records.block)), DTSCONV_NO_ERROR)

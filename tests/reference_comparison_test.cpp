@@ -1,9 +1,11 @@
 // reference_comparison_test.cpp -- the reference set tells a source apart wherever it differs.
 //
-// Each source below gives the reference's results, the conversions', but
-// for one function on one kind of text, where it gives another: the
-// comparison must find it there, name that text and both results, and
-// find nothing where the two sources are the same.
+// Each altered source below gives the reference's results, the
+// conversions', but for one function on one kind of text, where it gives
+// another: the comparison must find it there and name that text and both
+// results. Where glibc is the C library, the reference itself is held to a
+// source that shares none of its code (sscanf, strtol and the day
+// counter): the comparison must find nothing between the two.
 #include "reference_comparison.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,9 @@
 #include <string>
 
 #include "guarded_page.h"
+#if !defined(_WIN32)
+#include "sscanf_reference.h"
+#endif
 
 namespace {
 
@@ -165,14 +170,38 @@ TEST(ReferenceSet, ShowsEachTextOnceAndStopsAtTheMost) {
   EXPECT_NE(found[0].text, found[2].text);
 }
 
-TEST(ReferenceSet, FindsNothingBetweenTheReferenceAndItself) {
-  EXPECT_TRUE(
-      host::DifferencesOnReferenceSet(host::ConversionsReference(), host::ConversionsReference(), 1)
-          .empty());
-  Difference difference;
-  EXPECT_TRUE(host::AgreeOn(host::ConversionsReference(), host::ConversionsReference(),
-                            "2000/01/01 12:34:56.78", &difference));
+#if !defined(_WIN32)
+// The three functions from the C library and the day counter, each result
+// written where the library writes it.
+std::int32_t CallIndependent(void*, ResultKind kind, CallRecords& records) {
+  const char* text = TextOf(records);
+  if (kind == ResultKind::Date) {
+    host::WriteU32(records.block, kSlot, static_cast<std::uint32_t>(ReferenceDayNumber(text)));
+  } else if (kind == ResultKind::Number) {
+    const double hundredths = ReferenceHundredths(text);
+    std::memcpy(records.block + kSlot, &hundredths, sizeof hundredths);
+  } else {
+    const std::string time = ReferenceTimeString(text);
+    auto* buffer =
+        reinterpret_cast<char*>(static_cast<std::uintptr_t>(host::ReadU32(records.block, kSlot)));
+    std::memcpy(buffer, time.c_str(), time.size() + 1);
+  }
+  return DTSCONV_NO_ERROR;
 }
+
+TEST(ReferenceSet, TheReferenceAgreesWithTheCLibraryAndTheDayCounter) {
+  const ResultSource independent{CallIndependent, nullptr};
+  const auto found = host::DifferencesOnReferenceSet(independent, host::ConversionsReference(), 3);
+  EXPECT_EQ(found.size(), 0u);
+  for (const Difference& d : found) {
+    ADD_FAILURE() << "\"" << d.text << "\": " << host::Show(d.first, d.kind) << " against "
+                  << host::Show(d.second, d.kind) << d.placement;
+  }
+  Difference difference;
+  EXPECT_TRUE(host::AgreeOn(independent, host::ConversionsReference(), "2000/01/01 12:34:56.78",
+                            &difference));
+}
+#endif
 
 TEST(ReferenceSet, AgreeOnNamesTheDifferenceOfOneText) {
   const Alteration altered{"one text", ResultKind::Number,

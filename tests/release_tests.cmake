@@ -10,9 +10,30 @@ endif()
 # relocations, their data never run, no section writable and executable,
 # no structured exception handler.
 set(check_pe_flags -DOBJDUMP=${CMAKE_OBJDUMP} -P ${PROJECT_SOURCE_DIR}/cmake/check_pe_flags.cmake)
+# The shipped binaries also carry the image version of the release, and
+# their header's checksum is the file's.
 foreach(target dtsconv dtshost)
-  add_test(NAME pe_flags_${target} COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> ${check_pe_flags})
+  add_test(NAME pe_flags_${target}
+           COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -DIMAGE_VERSION=${DTS_IMAGE_MAJOR}.${DTS_IMAGE_MINOR}
+                   ${check_pe_flags})
+  add_test(NAME pe_checksum_${target}
+           COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -DCHECK=ON
+                   -P ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.cmake)
 endforeach()
+# pe_checksum.cmake reads the checksum that lld writes into a binary that
+# nothing rewrites after, one of the tests' broken copies, and sees a
+# checksum that is not the file's.
+if(DTS_LINKER_WRITES_PDB)
+  add_test(NAME pe_checksum_as_lld_computes
+           COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:broken_wrong_answer> -DCHECK=ON
+                   -P ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.cmake)
+endif()
+set(altered ${CMAKE_CURRENT_BINARY_DIR}/altered_checksum.dll)
+add_test(NAME pe_checksum_sees_a_change
+         COMMAND sh -c "cp \"$1\" \"$2\" && printf x | dd of=\"$2\" bs=1 seek=1000 conv=notrunc status=none && shift 2 && \"$@\""
+                 sh $<TARGET_FILE:dtsconv> ${altered}
+                 ${CMAKE_COMMAND} -DBINARY=${altered} -DCHECK=ON -P ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.cmake)
+set_tests_properties(pe_checksum_sees_a_change PROPERTIES PASS_REGULAR_EXPRESSION "computed")
 # The same check on a copy of the DLL whose .data is made executable too.
 set(tampered ${CMAKE_CURRENT_BINARY_DIR}/writable_code.dll)
 add_test(NAME pe_flags_see_writable_code
@@ -31,6 +52,7 @@ add_test(NAME package_consumer
          COMMAND ${CMAKE_COMMAND} -DPACKAGE=${DTS_PACKAGE}
                  -DDLL=$<TARGET_FILE:dtsconv>
                  -DIMPORT_LIBRARY=${CMAKE_INSTALL_LIBDIR}/$<TARGET_LINKER_FILE_NAME:dtsconv>
+                 -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
                  -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${PROJECT_BINARY_DIR}/consumer-check
                  -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} -DGENERATOR=${CMAKE_GENERATOR}
                  -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"

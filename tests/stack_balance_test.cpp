@@ -1,5 +1,7 @@
 // stack_balance_test.cpp -- the call probe, and every export removing its own arguments.
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "call_probe.h"
 #include "def_argument_bytes.h"
@@ -55,6 +57,43 @@ extern "C" void BreaksX87Stack() asm("dts_breaks_x87_stack");
 extern "C" void BreaksMxcsr() asm("dts_breaks_mxcsr");
 extern "C" void BreaksAll() asm("dts_breaks_all");
 
+// Callees that take one argument and remove it: one writes the caller's
+// word just above its argument, one the top guarded word; one writes its
+// own argument, which is its to write.
+asm(".text\n"
+    ".globl dts_writes_above\n"
+    "dts_writes_above:\n"
+    "  movl $0, 8(%esp)\n"
+    "  ret $4\n"
+    ".globl dts_writes_four_words_above\n"
+    "dts_writes_four_words_above:\n"
+    "  incl 20(%esp)\n"
+    "  ret $4\n"
+    ".globl dts_writes_own_argument\n"
+    "dts_writes_own_argument:\n"
+    "  movl $0, 4(%esp)\n"
+    "  ret $4\n"
+    // ESP as it was at the call: the return address's slot plus 4.
+    ".globl dts_reports_esp\n"
+    "dts_reports_esp:\n"
+    "  leal 4(%esp), %eax\n"
+    "  ret $4\n"
+    ".globl dts_reports_esp_of_no_arguments\n"
+    "dts_reports_esp_of_no_arguments:\n"
+    "  leal 4(%esp), %eax\n"
+    "  ret\n"
+    // Leaves the x87 stack empty but its top moved by one.
+    ".globl dts_moves_x87_top\n"
+    "dts_moves_x87_top:\n"
+    "  fdecstp\n"
+    "  ret $4\n");
+extern "C" void WritesAbove() asm("dts_writes_above");
+extern "C" void WritesFourWordsAbove() asm("dts_writes_four_words_above");
+extern "C" void WritesOwnArgument() asm("dts_writes_own_argument");
+extern "C" void ReportsEsp() asm("dts_reports_esp");
+extern "C" void ReportsEspOfNoArguments() asm("dts_reports_esp_of_no_arguments");
+extern "C" void MovesX87Top() asm("dts_moves_x87_top");
+
 struct FloatingState {
   std::uint16_t control_word;
   std::uint32_t mxcsr;
@@ -89,6 +128,11 @@ TEST(CallProbe, NamesEachBrokenRuleAndPutsItRight) {
       {BreaksControlWord, host::kKeepsControlWord, "changes the x87 control word"},
       {BreaksX87Stack, host::kEmptiesX87Stack, "leaves values on the x87 register stack"},
       {BreaksMxcsr, host::kKeepsMxcsr, "changes MXCSR"},
+      {MovesX87Top, host::kEmptiesX87Stack, "leaves values on the x87 register stack"},
+      {WritesAbove, host::kKeepsCallerStack, "writes the caller's stack above its arguments"},
+      {WritesFourWordsAbove, host::kKeepsCallerStack,
+       "writes the caller's stack above its arguments"},
+      {WritesOwnArgument, 0, ""},
       {BreaksAll,
        host::kKeepsEbx | host::kKeepsEsi | host::kKeepsEdi | host::kKeepsEbp |
            host::kRemovesArguments | host::kClearsDirection | host::kEmptiesX87Stack,
@@ -99,7 +143,7 @@ TEST(CallProbe, NamesEachBrokenRuleAndPutsItRight) {
   const FloatingState before = State();
   ASSERT_EQ(before.tag_word, 0xFFFF);
   for (const auto& c : cases) {
-    for (std::uint32_t misalign : {0u, 12u}) {
+    for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
       const host::ProbedCall call =
           host::CallProbed(reinterpret_cast<const void*>(c.function), arguments, 1, misalign);
       const FloatingState after = State();
@@ -117,6 +161,59 @@ TEST(CallProbe, NamesEachBrokenRuleAndPutsItRight) {
   EXPECT_EQ(host::BrokenRules(all, host::kRegisterRules),
             "changes EBX, changes ESI, changes EDI, changes EBP, leaves the direction flag set, "
             "leaves values on the x87 register stack");
+}
+
+// The callee finds ESP at the call where each alignment puts it: 16n -
+// misalign, with any number of arguments.
+TEST(CallProbe, CallsAtEachAlignment) {
+  const std::uint32_t arguments[host::kMostProbedArguments] = {};
+  for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
+    const host::ProbedCall none = host::CallProbed(
+        reinterpret_cast<const void*>(ReportsEspOfNoArguments), arguments, 0, misalign);
+    EXPECT_EQ(none.broken, 0u) << host::BrokenRules(none);
+    EXPECT_EQ((none.result + misalign) % 16, 0u)
+        << "ESP " << none.result << ", misalign " << misalign;
+    // One argument taken; the others are left, as a cdecl callee leaves them.
+    for (std::uint32_t count = 1; count <= host::kMostProbedArguments; ++count) {
+      const host::ProbedCall call =
+          host::CallProbed(reinterpret_cast<const void*>(ReportsEsp), arguments, count, misalign);
+      EXPECT_EQ((call.result + misalign) % 16, 0u)
+          << "ESP " << call.result << ", misalign " << misalign << ", " << count << " arguments";
+      EXPECT_EQ(call.imbalance, static_cast<std::int32_t>(4 * (count - 1)));
+      EXPECT_EQ(call.broken, count == 1 ? 0u : host::kRemovesArguments);
+    }
+  }
+}
+
+// More arguments than the probe has room for end the tool before any call.
+TEST(CallProbeDeathTest, RefusesMoreArgumentsThanItHasRoomFor) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::uint32_t arguments[host::kMostProbedArguments + 1] = {};
+  EXPECT_EXIT(host::CallProbed(reinterpret_cast<const void*>(ReportsEsp), arguments,
+                               host::kMostProbedArguments + 1),
+              testing::ExitedWithCode(host::kProbeRefusedStatus),
+              "the call probe was given 9 arguments; it has room for 8");
+}
+
+// Threads that call through the probe at once each find their own
+// results: the probe's frame is each thread's own.
+TEST(CallProbe, ThreadsCallAtOnce) {
+  constexpr int kThreads = 8;
+  constexpr std::uint32_t kCalls = 20000;
+  std::vector<std::uint32_t> wrong(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &wrong] {
+      for (std::uint32_t i = 0; i < kCalls; ++i) {
+        const std::uint32_t argument[] = {i * kThreads + static_cast<std::uint32_t>(t)};
+        const host::ProbedCall call =
+            host::CallProbed(reinterpret_cast<const void*>(StdcallTwice), argument, 1, 4 * (i % 4));
+        if (call.result != 2 * argument[0] || call.broken != 0) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0u) << "thread " << t;
 }
 
 std::uint32_t Address(const void* pointer) {

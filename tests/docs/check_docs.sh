@@ -17,7 +17,7 @@
 #             64 MB, is stopped and fails (bounded, below).
 #             By default the commands run in the package's folder,
 #             installed as C:\dtsconv in the wine prefix (it holds
-#             tests/consumer/host.c as its example host); `dtshost` is
+#             examples/host.c as its example host); `dtshost` is
 #             its bin\dtshost.exe
 #             and `wine` is WINE_RUN with that prefix (no wine diagnostics).
 #             <!-- in: source --> runs them in a copy of the source folder
@@ -60,6 +60,7 @@ elsewhere=(
   "scripts/test.sh|.ci/run"
   "scripts/fuzz.sh 12|scripts/test.sh"
   "cpack --preset win32|tests/delivery_tests.cmake|add_test(NAME package COMMAND \${CMAKE_CPACK_COMMAND}"
+  "cmake --preset win32 && cmake --build --preset win32 && cpack --preset win32|cmake/clean_copy_build.cmake|execute_process(COMMAND \${CMAKE_CPACK_COMMAND} --config CPackConfig.cmake"
   "cpack --preset win32-gcc|CMakePresets.json|{\"type\": \"package\", \"name\": \"win32-gcc\"}"
   "cmake --preset win32 && cmake --build --preset win32 && ctest --preset win32|CMakePresets.json|{\"type\": \"configure\", \"name\": \"win32\"}, {\"type\": \"build\", \"name\": \"win32\"}, {\"type\": \"test\", \"name\": \"win32\"}"
   "sha256sum -c SHA256SUMS|cmake/check_package.cmake"

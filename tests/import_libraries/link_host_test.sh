@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # link_host_test.sh IMPLIB LINKER SOURCE BUILT WORK [RUNNER...] -- the example
-# host (tests/consumer/host.c) linked against dtsconv.dll as a host author
+# host (examples/host.c) linked against dtsconv.dll as a host author
 # links it, then run beside the DLL.
 #
 #   IMPLIB  shipped:      the dtsconv.lib of the build, as the ZIP holds it
@@ -18,7 +18,7 @@ implib=$1 linker=$2 source=$3 built=$4 work=$5
 shift 5
 rm -rf "$work"
 mkdir -p "$work"
-cp "$built/dtsconv.dll" "$source/tests/consumer/host.c" "$source/include/dtsconv.h" "$work"
+cp "$built/dtsconv.dll" "$source/examples/host.c" "$source/include/dtsconv.h" "$work"
 cd "$work"
 
 # Each tool writes the import library from the .def with the decorated names

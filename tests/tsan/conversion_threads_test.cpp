@@ -2,10 +2,10 @@
 //
 // Built as native x86-64 code under ThreadSanitizer, which reports any access
 // that two threads make to the same memory without order between them. Each
-// thread runs every path that the entry points take on every sample text
+// thread runs every path that the entry points take on every worked row
 // (the SSE2 readers, the byte-by-byte ones and the general paths alike, each
 // on the texts it accepts) many times into its own buffers, and compares
-// each result with the sample's expected one. The texts lie where the SSE2
+// each result with the row's worked one. The texts lie where the SSE2
 // loads may be made, as copies shared by every thread.
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@
 #include "date_conversion.h"
 #include "day_number.h"
 #include "dtsconv.h"
-#include "sample_texts.h"
 #include "time_conversions.h"
 #include "wide_date_conversion.h"
 #include "wide_fixed_layout.h"
+#include "worked_rows.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ using namespace dtsconv;
 constexpr int kThreads = 8;
 constexpr int kRounds = 500000;
 constexpr std::size_t kBufferSize = DTSCONV_STRING_BUFFER_SIZE;  // the host's String buffer
-constexpr std::size_t kCount = std::size(kSampleTexts);
+constexpr std::size_t kCount = std::size(host::kWorkedRows);
 
 // The arguments of the direct call: spread over the 16-bit ranges, so that
 // valid and invalid dates alternate.
@@ -46,52 +46,52 @@ std::uint16_t DayOf(std::size_t i) {
   return static_cast<std::uint16_t>(i * 3 % 33);
 }
 
-// Each sample text at the start of its own 64 bytes, far from a page's end,
+// Each worked row's text at the start of its own 64 bytes, far from a page's end,
 // the bytes after its NUL not zero, so that the SSE2 loads are made on it.
 struct PlacedTexts {
   alignas(64) char texts[kCount][64];
   PlacedTexts() {
     for (std::size_t i = 0; i < kCount; ++i) {
       std::memset(texts[i], '7', sizeof texts[i]);
-      std::memcpy(texts[i], kSampleTexts[i].text, std::strlen(kSampleTexts[i].text) + 1);
+      std::memcpy(texts[i], host::kWorkedRows[i].text, std::strlen(host::kWorkedRows[i].text) + 1);
     }
   }
 };
 
-// Which of the readers that decline some texts took sample i.
+// Which of the readers that decline some texts took row i.
 struct Taken {
   bool wide_date, wide_time, wide_string;
   bool fixed_date, fixed_time, fixed_string;
 };
 
-// Whether every path gives sample i's results; `direct` is what
-// DateToDayNumber gave for sample i's arguments before any thread started.
+// Whether every path gives row i's results; `direct` is what
+// DateToDayNumber gave for row i's arguments before any thread started.
 bool AllPathsAgree(const char* text, std::size_t i, std::int32_t direct, char* buffer,
                    Taken& taken) {
-  const SampleText& sample = kSampleTexts[i];
-  bool agree = ScannedDateToDayNumber(text) == sample.day_number &&
-               ScannedTimeToHundredths(text) == sample.hundredths &&
+  const host::WorkedRow& row = host::kWorkedRows[i];
+  bool agree = ScannedDateToDayNumber(text) == row.date &&
+               ScannedTimeToHundredths(text) == row.seconds &&
                DateToDayNumber(YearOf(i), MonthOf(i), DayOf(i)) == direct;
   std::int32_t day_number = 0;
   taken.wide_date = WideFixedDateTextToDayNumber(text, day_number);
-  if (taken.wide_date) agree = agree && day_number == sample.day_number;
+  if (taken.wide_date) agree = agree && day_number == row.date;
   taken.fixed_date = FixedDateTextToDayNumber(text, day_number);
-  if (taken.fixed_date) agree = agree && day_number == sample.day_number;
+  if (taken.fixed_date) agree = agree && day_number == row.date;
   double hundredths = 0;
   taken.wide_time = ReadWideFixedHundredths(text, hundredths);
-  if (taken.wide_time) agree = agree && hundredths == sample.hundredths;
+  if (taken.wide_time) agree = agree && hundredths == row.seconds;
   taken.fixed_time = FixedTimeTextToHundredths(text, hundredths);
-  if (taken.fixed_time) agree = agree && hundredths == sample.hundredths;
+  if (taken.fixed_time) agree = agree && hundredths == row.seconds;
   CopyTimeString(text, buffer, kBufferSize);
-  agree = agree && std::strcmp(buffer, sample.time_string) == 0;
+  agree = agree && std::strcmp(buffer, row.time_string) == 0;
   taken.wide_string = HasWideFixedTimeString(text);
   if (taken.wide_string) {
     std::memset(buffer, 0, kBufferSize);
     CopyElevenCharacterTimePart(text, buffer);
-    agree = agree && std::strcmp(buffer, sample.time_string) == 0;
+    agree = agree && std::strcmp(buffer, row.time_string) == 0;
   }
   taken.fixed_string = CopyFixedTimeString(text, buffer);
-  if (taken.fixed_string) agree = agree && std::strcmp(buffer, sample.time_string) == 0;
+  if (taken.fixed_string) agree = agree && std::strcmp(buffer, row.time_string) == 0;
   return agree;
 }
 
@@ -99,12 +99,12 @@ TEST(ConversionThreads, EightThreadsConvertAtOnce) {
   static const PlacedTexts placed;
   std::vector<std::int32_t> direct;
   char buffer[kBufferSize];
-  Taken any{};  // each reader took at least one sample
+  Taken any{};  // each reader took at least one row
   for (std::size_t i = 0; i < kCount; ++i) {
     direct.push_back(DateToDayNumber(YearOf(i), MonthOf(i), DayOf(i)));
     Taken taken{};
     ASSERT_TRUE(AllPathsAgree(placed.texts[i], i, direct[i], buffer, taken))
-        << kSampleTexts[i].text;
+        << host::kWorkedRows[i].text;
     any.wide_date |= taken.wide_date;
     any.wide_time |= taken.wide_time;
     any.wide_string |= taken.wide_string;

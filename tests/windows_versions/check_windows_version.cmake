@@ -3,7 +3,7 @@
 # release.
 #
 # cmake -DOBJDUMP=... -DBINARY=file -DREADER=version_reader.exe
-#       -DEMULATOR=runner;args -DVERSION=1.2.3 -DVERSION_TEXT=1.2.3[-dev.N+gHASH]
+#       -DEMULATOR=runner;args -DFILE_VERSION=1.2.3.0 -DVERSION_TEXT=1.2.3[-dev+gHASH]
 #       -DPRERELEASE=yes|no -DFILE_TYPE=application|library -DDESCRIPTION=text
 #       -DCOPYRIGHT=text
 #       -P check_windows_version.cmake
@@ -12,11 +12,12 @@
 # than its own, and it is the header's operating-system and subsystem
 # versions that say so. Below, the imports that Windows XP lacks, with the
 # version that brought each (Microsoft's documentation, "minimum supported
-# client"): those that the mingw-w64 run time, winpthreads and libstdc++
-# call where the target allows. Every other import is taken to be in
+# client"): those that the mingw-w64 run time, winpthreads, libstdc++ and
+# the tool itself call where the target allows. Every other import is taken to be in
 # Windows NT 4.0 already, the version that ld writes by default.
 cmake_minimum_required(VERSION 3.25)
 set(newer_imports
+  CancelSynchronousIo=6.0 SetThreadStackGuarantee=6.0
   GetTickCount64=6.0 InitOnceExecuteOnce=6.0 InitOnceBeginInitialize=6.0 InitOnceComplete=6.0
   InitializeConditionVariable=6.0 SleepConditionVariableCS=6.0 SleepConditionVariableSRW=6.0
   WakeConditionVariable=6.0 WakeAllConditionVariable=6.0
@@ -56,7 +57,7 @@ foreach(field OSystem Subsystem)
 endforeach()
 
 # The version resource, as Windows reads it.
-set(numbers ${VERSION}.0)
+set(numbers ${FILE_VERSION})
 cmake_path(GET name STEM stem)
 set(expected "signature: feef04bd
 file version: ${numbers}

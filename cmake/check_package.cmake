@@ -25,7 +25,7 @@ set(package
   ${NAME}/${DOCDIR}/BUILDINFO.txt=${BUILT}/BUILDINFO.txt
   ${NAME}/${DOCDIR}/CHANGELOG.md=${SOURCE}/CHANGELOG.md
   ${NAME}/${DOCDIR}/LICENSE=${SOURCE}/LICENSE
-  ${NAME}/${DOCDIR}/NOTICES.txt=${BUILT}/NOTICES.txt
+  ${NAME}/${DOCDIR}/NOTICES.txt=${SOURCE}/NOTICES.txt
   ${NAME}/${DOCDIR}/README.md=${BUILT}/README.md
   ${NAME}/${DOCDIR}/examples/CMakeLists.txt=${SOURCE}/examples/CMakeLists.txt
   ${NAME}/${DOCDIR}/examples/host.c=${SOURCE}/examples/host.c

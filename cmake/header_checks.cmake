@@ -14,8 +14,7 @@
 #
 # dts_header_checks builds them all, as part of every build unless
 # DTS_HEADER_CHECKS is OFF: a build that only makes the shipped files again,
-# the reproducibility test's, needs no checks of the source, nor does the
-# fuzz tree, whose headers the linux32 tree checks with the same branches.
+# the reproducibility test's, needs no checks of the source.
 option(DTS_HEADER_CHECKS "Compile every header alone, as a source of its target, in every build" ON)
 if(DTS_HEADER_CHECKS)
   add_custom_target(dts_header_checks ALL)

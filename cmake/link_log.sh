@@ -3,7 +3,7 @@
 # and keeps, in LOG, the lines in which lld says which file it read
 # ("Reading FILE") and which archive member it loaded ("Loaded
 # ARCHIVE(MEMBER)", without the symbol that it was loaded for): what
-# write_notices.cmake lists. lld's map
+# the notices test holds NOTICES.txt to. lld's map
 # names a member without its archive. Of lld's other lines (on standard
 # output and standard error) only its warnings and errors are passed on,
 # and all of them when the link fails.

@@ -106,21 +106,10 @@ set(DTS_BUILDINFO ${PROJECT_BINARY_DIR}/BUILDINFO.txt)
 include(${CMAKE_CURRENT_LIST_DIR}/build_info.cmake)
 dts_write_build_info(${DTS_BUILDINFO})
 install(FILES ${DTS_BUILDINFO} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The licences of the toolchain's libraries that the link puts into the
-# binaries (write_notices.cmake), from the build machine's Debian packages:
-# written at build time, so that they always name the libraries and the
-# package versions that went into these very binaries.
+# NOTICES.txt: the parts of the toolchain that the link puts into the
+# binaries, and their licences (the notices test holds it to the link logs).
 if(WIN32)
-  get_property(maps GLOBAL PROPERTY DTS_LINK_MAPS)
-  set(DTS_NOTICES ${PROJECT_BINARY_DIR}/NOTICES.txt)
-  add_custom_command(OUTPUT ${DTS_NOTICES}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${DTS_NOTICES} "-DMAPS=${maps}" -DAR=${CMAKE_AR} -DOBJDUMP=${CMAKE_OBJDUMP}
-            "-DTITLE=dtsconv ${DTS_VERSION_TEXT}: what the build linked into each binary, and the notices those parts require"
-            -P ${CMAKE_CURRENT_LIST_DIR}/write_notices.cmake
-    DEPENDS dtsconv dtshost ${CMAKE_CURRENT_LIST_DIR}/write_notices.cmake
-    VERBATIM)
-  add_custom_target(dts_notices ALL DEPENDS ${DTS_NOTICES})
-  install(FILES ${DTS_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/NOTICES.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # The CMake package: dtsconv::dtsconv from install(EXPORT), a config file

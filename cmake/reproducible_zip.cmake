@@ -2,9 +2,12 @@
 # debug ZIP beside it written again, so that every build of one source gives
 # the same bytes.
 #
-# cpack's own ZIP lists the files in the order the file system gives them,
-# with their times, access and change times included, and the builder's user
-# and group ids. zip writes them again here: the names sorted, each file's
+# Neither cpack's ZIP nor `cmake -E tar --format=zip --mtime=...` can give
+# those bytes: both write each file's extended time field with its access
+# and change times and a field with the builder's user and group ids, and
+# the change time cannot be set (the same files, touched to one time, copied
+# again, give another ZIP). cpack also lists the files in the order the file
+# system gives them. zip writes them again here: the names sorted, each file's
 # time set to the date of the version (release_version.cmake), read as UTC,
 # whatever SOURCE_DATE_EPOCH says, so that the published sums hold; no extra fields (-X) and
 # no folder entries (-D), the same modes whatever the umask.

@@ -2,38 +2,68 @@
 // terminal.
 #include "compare_command.h"
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "library_check.h"
 #include "system_text.h"
 #include "tool_options.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace host {
 
 namespace {
 
 constexpr const char* kOtherName = "the other copy";
+constexpr const char* kExports[] = {"DTSToD", "DTSToTS", "DTSToS"};
 
-// Each line goes out as soon as it is written: if a copy then ends the
-// worker, the tool has every difference found before.
-void WriteDifference(const Difference& difference, CopyComparison* comparison, OutputStream* out) {
-  if (comparison->shown == kDifferencesShown) {
-    comparison->more = true;
-    return;
+std::size_t IndexOf(ResultKind kind) {
+  return kind == ResultKind::Date ? 0 : kind == ResultKind::String ? 1 : 2;
+}
+
+// A difference as its line shows it, with what either copy wrote outside
+// its result.
+std::string Described(const Difference& difference) {
+  std::string line = DescribeDifference(difference, kOtherName);
+  if (!difference.first_strays.empty()) line += "; the library " + difference.first_strays;
+  if (!difference.second_strays.empty()) {
+    line += "; " + std::string(kOtherName) + " " + difference.second_strays;
   }
-  ++comparison->shown;
-  out->WriteLines("differs  " + DescribeDifference(difference, kOtherName) + "\n");
+  return line;
+}
+
+// Counts each difference; writes the first of each function, each text
+// with its results once wherever the set placed it. Each line goes out as
+// soon as it is written: if a copy then ends the worker, the tool has every
+// difference found before.
+void Found(const Difference& difference, DifferenceTally* tally, OutputStream* out) {
+  const std::size_t function = IndexOf(difference.kind);
+  ++tally->differ[function];
+  if (tally->shown[function] == kShownOfEachFunction) return;
+  Difference anywhere = difference;
+  anywhere.placement.clear();
+  for (const Difference& written : tally->written) {
+    if (Described(written) == Described(anywhere)) return;
+  }
+  tally->written.push_back(std::move(anywhere));
+  ++tally->shown[function];
+  out->WriteLines("differs  " + Described(difference) + "\n");
   out->Flush();
 }
 
 bool Usable(const LoadedLibrary& library, LibraryEntries* entries, std::string* error) {
-  std::string missing;
-  if (FindEntries(library, entries, &missing)) return true;
+  std::string missing = MissingExports(library);
+  if (missing.empty() && FindEntries(library, entries, &missing)) return true;
   *error = library.path() + ": the library is not usable: it lacks the exports " + missing;
   return false;
-}
-
-std::size_t IndexOf(ResultKind kind) {
-  return kind == ResultKind::Date ? 0 : kind == ResultKind::String ? 1 : 2;
 }
 
 // A store or two around each call, in memory that the tool reads.
@@ -53,7 +83,6 @@ ResultSource Watched(WatchedCopy* copy) {
 
 // The words for what ran when the worker ended.
 std::string StepName(std::uint32_t step) {
-  static const char* const kExports[] = {"DTSToD", "DTSToTS", "DTSToS"};
   if (step == kLoadingLibrary) return "loading the library";
   if (step == kLoadingOther) return "loading the other copy";
   if (step >= kFirstCopy && step < kSecondCopy) return kExports[step - kFirstCopy];
@@ -63,17 +92,67 @@ std::string StepName(std::uint32_t step) {
   return "the comparison";
 }
 
+// Whether the tool's standard error is a terminal, where the walk's
+// progress is shown.
+bool StandardErrorIsATerminal() {
+#if defined(_WIN32)
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+#else
+  return isatty(2) == 1;
+#endif
+}
+
 // What the tool makes of the worker's lines: its messages go to standard
-// error, what it raised is kept for the message of its end, and the rest
-// is the comparison's output.
+// error, what it raised is kept for the message of its end, its progress
+// is shown on a terminal, and the rest is the comparison's output.
 struct Relay {
   OutputStream* out;
+  bool terminal;  // standard error is a terminal
   std::string raised;
   bool said_message = false;
+  std::size_t progress_shown = 0;  // the characters of the progress line on the terminal
 };
+
+// Wipes the progress line, so that the next line starts on a clean one.
+void WipeProgress(Relay* relay) {
+  if (relay->progress_shown == 0) return;
+  WriteStandardError("\r" + std::string(relay->progress_shown, ' ') + "\r");
+  relay->progress_shown = 0;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "% COMPARED TOTAL", as the walk says it, shown in place of the last.
+void ShowProgress(Relay* relay, std::string_view numbers) {
+  const std::size_t space = numbers.find(' ');
+  if (!relay->terminal || space == std::string_view::npos) return;
+  const std::string_view compared = numbers.substr(0, space);
+  const std::string_view total = numbers.substr(space + 1);
+  if (!AllDigits(compared) || !AllDigits(total) || compared.size() > 12 || total.size() > 12) {
+    return;
+  }
+  const unsigned long long done = std::stoull(std::string(compared));
+  const unsigned long long all = std::stoull(std::string(total));
+  const std::string line = "dtshost: compared " + std::string(compared) + " of " +
+                           std::string(total) + " texts of the reference set (" +
+                           std::to_string(all == 0 ? 0 : done * 100 / all) + "%)";
+  WriteStandardError(
+      "\r" + line +
+      std::string(line.size() < relay->progress_shown ? relay->progress_shown - line.size() : 0,
+                  ' '));
+  relay->progress_shown = std::max(line.size(), relay->progress_shown);
+}
 
 void Relayed(void* context, std::string_view line) {
   auto* relay = static_cast<Relay*>(context);
+  if (line.starts_with("% ")) {
+    ShowProgress(relay, line.substr(2));
+    return;
+  }
+  WipeProgress(relay);
   if (line.starts_with("! ")) {
     relay->raised = line.substr(2);
   } else if (line.starts_with("terminate called")) {
@@ -94,8 +173,9 @@ void Relayed(void* context, std::string_view line) {
 
 int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds,
                     OutputStream* out) {
-  Relay relay{out, {}, false};
+  Relay relay{out, StandardErrorIsATerminal(), {}, false, 0};
   const WorkerEnd end = RunWatchedWorker(kCompareWorkerOption, arguments, seconds, Relayed, &relay);
+  WipeProgress(&relay);
   out->Flush();
   if (end.finished != 0) return static_cast<int>(end.finished - 1);
   if (end.how == WorkerEnd::How::kNotStarted) {
@@ -116,9 +196,9 @@ void SayStep(WorkerWatch* watch, std::uint32_t step) {
   watch->calls = watch->calls + 1;
 }
 
-bool CompareOnReferenceSet(const LoadedLibrary& first, const LoadedLibrary& second,
-                           WorkerWatch* watch, CopyComparison* comparison, OutputStream* out,
-                           std::string* error) {
+bool StartComparison(const LoadedLibrary& first, const LoadedLibrary& second, WorkerWatch* watch,
+                     unsigned stop_after, CopyComparison* comparison, OutputStream* out,
+                     std::string* error) {
   if (!Usable(first, &comparison->first, error) || !Usable(second, &comparison->second, error)) {
     return false;
   }
@@ -130,50 +210,144 @@ bool CompareOnReferenceSet(const LoadedLibrary& first, const LoadedLibrary& seco
   comparison->watched[1] = {LibrarySource(&comparison->second), watch, kSecondCopy};
   out->WriteLines(first.path() + "\ncompared with " + second.path() + "\n");
   out->Flush();
-  // One past the differences shown tells whether there are more; each is
-  // written as it is found.
-  struct Writer {
-    CopyComparison* comparison;
-    OutputStream* out;
-  } writer{comparison, out};
-  DifferencesOnReferenceSet(
-      Watched(&comparison->watched[0]), Watched(&comparison->watched[1]), kDifferencesShown + 1,
-      [](void* context, const Difference& difference) {
-        auto* to = static_cast<Writer*>(context);
-        WriteDifference(difference, to->comparison, to->out);
-      },
-      &writer);
+  comparison->stop_after = stop_after;
+  comparison->began = std::chrono::steady_clock::now();
   return true;
 }
 
-void CompareOnText(const char* text, CopyComparison* comparison, OutputStream* out) {
-  ++comparison->lines;
-  Difference difference;
-  // Past the differences shown, one more only says that there are more.
-  if (comparison->more) return;
-  if (!AgreeOn(Watched(&comparison->watched[0]), Watched(&comparison->watched[1]), text,
-               &difference)) {
-    WriteDifference(difference, comparison, out);
-  }
+namespace {
+
+// What the walk's hooks work on.
+struct Walker {
+  CopyComparison* comparison;
+  DifferenceTally* tally;
+  OutputStream* out;
+  // When the clock is next read, in texts compared, and how many texts go
+  // between two readings: about a millisecond's worth, so that a slow copy
+  // is stopped close to the bound and a fast one pays little for the clock.
+  std::uint64_t next_reading = 0;
+  std::uint64_t texts_between = 1;
+  std::chrono::steady_clock::time_point last_reading = {};
+  std::chrono::steady_clock::time_point last_progress = {};
+};
+
+void WalkerFound(void* context, const Difference& difference) {
+  auto* walker = static_cast<Walker*>(context);
+  Found(difference, walker->tally, walker->out);
 }
 
-bool FinishComparison(const CopyComparison& comparison, OutputStream* out) {
-  const std::string where =
-      "the reference set" + (comparison.lines == 0
-                                 ? std::string()
-                                 : " and " + std::to_string(comparison.lines) +
-                                       (comparison.lines == 1 ? " text" : " texts") + " given");
-  if (comparison.shown == 0) {
-    out->WriteLines("the copies agree on " + where + "\n");
-  } else if (comparison.more) {
-    out->WriteLines("the copies differ on " + where + "; the first " +
-                    std::to_string(comparison.shown) + " differences are shown\n");
-  } else {
-    out->WriteLines("the copies differ on " + where + ": " + std::to_string(comparison.shown) +
-                    (comparison.shown == 1 ? " difference\n" : " differences\n"));
+// Says how far the walk has got, at most once a second, as a line "%
+// COMPARED TOTAL", which the tool shows when its standard error is a
+// terminal.
+constexpr auto kProgressEvery = std::chrono::seconds(1);
+
+// The walk's pace: the clock read about once a millisecond, the walk
+// ended at the bound, and its progress said.
+bool Pace(void* context, std::uint64_t compared) {
+  auto* walker = static_cast<Walker*>(context);
+  const CopyComparison& comparison = *walker->comparison;
+  if (compared < walker->next_reading) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (comparison.stop_after != 0 &&
+      now - comparison.began >= std::chrono::seconds(comparison.stop_after)) {
+    return false;
   }
+  const auto since = now - walker->last_reading;
+  walker->last_reading = now;
+  if (since < std::chrono::milliseconds(1) && walker->texts_between < 4096) {
+    walker->texts_between *= 2;
+  } else if (since > std::chrono::milliseconds(4) && walker->texts_between > 1) {
+    walker->texts_between /= 2;
+  }
+  walker->next_reading = compared + walker->texts_between;
+  if (now - walker->last_progress >= kProgressEvery) {
+    walker->last_progress = now;
+    walker->out->WriteLines("% " + std::to_string(compared) + " " +
+                            std::to_string(comparison.reference_size) + "\n");
+    walker->out->Flush();
+  }
+  return true;
+}
+
+}  // namespace
+
+void CompareOnText(const char* text, CopyComparison* comparison, OutputStream* out) {
+  Walker walker{comparison, &comparison->given, out};
+  CompareOneText(Watched(&comparison->watched[0]), Watched(&comparison->watched[1]), text,
+                 ReferenceWalk{WalkerFound, nullptr, &walker, true});
+  ++comparison->given.texts;
+}
+
+void CompareOnReferenceSet(CopyComparison* comparison, OutputStream* out) {
+  comparison->reference_size = ReferenceSetSize();
+  Walker walker{comparison, &comparison->reference, out};
+  walker.last_reading = std::chrono::steady_clock::now();
+  walker.last_progress = walker.last_reading;
+  const WalkEnd end =
+      WalkReferenceSet(Watched(&comparison->watched[0]), Watched(&comparison->watched[1]),
+                       ReferenceWalk{WalkerFound, Pace, &walker, true});
+  comparison->reference.texts = end.compared;
+  comparison->reference_whole = end.whole;
+}
+
+namespace {
+
+std::string Plural(std::uint64_t count, const char* one, const char* more) {
+  return std::to_string(count) + " " + (count == 1 ? one : more);
+}
+
+std::uint64_t Total(const DifferenceTally& tally) {
+  return tally.differ[0] + tally.differ[1] + tally.differ[2];
+}
+
+// "calls that differ: DTSToD 3, DTSToTS 0, DTSToS 1", or "no call differs".
+std::string Counts(const DifferenceTally& tally) {
+  if (Total(tally) == 0) return "no call differs";
+  std::string counts = "calls that differ:";
+  for (std::size_t function = 0; function < 3; ++function) {
+    counts += std::string(function == 0 ? " " : ", ") + kExports[function] + " " +
+              std::to_string(tally.differ[function]);
+  }
+  return counts;
+}
+
+}  // namespace
+
+int FinishComparison(const CopyComparison& comparison, OutputStream* out) {
+  const std::uint64_t given = comparison.given.texts;
+  const std::uint64_t differ = Total(comparison.given) + Total(comparison.reference);
+  if (differ == 0 && comparison.reference_whole) {
+    out->WriteLines(
+        "the copies agree on the reference set" +
+        (given == 0 ? std::string() : " and " + Plural(given, "text", "texts") + " given") + "\n");
+    out->Flush();
+    return kExitOk;
+  }
+  std::string lines;
+  if (given > 0) {
+    lines += "the texts given: " + std::to_string(given) + " compared; " +
+             Counts(comparison.given) + "\n";
+  }
+  if (comparison.reference_whole) {
+    lines += "the reference set: " + Plural(comparison.reference.texts, "text", "texts") +
+             " compared; " + Counts(comparison.reference) + "\n";
+  } else {
+    lines += "the reference set: " + std::to_string(comparison.reference.texts) + " of its " +
+             Plural(comparison.reference_size, "text", "texts") + " compared when --stop-after " +
+             std::to_string(comparison.stop_after) + " ended the comparison; " +
+             Counts(comparison.reference) + "\n";
+  }
+  if (differ > 0) {
+    lines += "the copies differ on " + Plural(differ, "call", "calls") + "; the first " +
+             std::to_string(kShownOfEachFunction) + " of each function are shown\n";
+  } else {
+    lines +=
+        "the copies agree on every text compared, but not every text of the reference set "
+        "was compared\n";
+  }
+  out->WriteLines(lines);
   out->Flush();
-  return comparison.shown == 0;
+  return differ > 0 ? kExitCheckFailed : kExitStopped;
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 // the tool, which then names the copy and the export that ran.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,8 +25,9 @@ namespace host {
 // "--worker-compare WATCH ARGUMENTS...", ARGUMENTS being the tool's own.
 inline constexpr const char* kCompareWorkerOption = "--worker-compare";
 
-// The differences shown at most; the walk stops at the first one past them.
-inline constexpr std::size_t kDifferencesShown = 10;
+// The differences shown of each function, on the texts given and on the
+// reference set each; the rest are counted.
+inline constexpr std::size_t kShownOfEachFunction = 5;
 
 // What the worker runs, as its watch's `running` says it.
 enum CompareStep : std::uint32_t {
@@ -42,13 +44,27 @@ struct WatchedCopy {
   std::uint32_t first_step;  // kFirstCopy or kSecondCopy
 };
 
+// The differences found on one part of the comparison: the texts given,
+// or the reference set. Each call that differs counts, by function.
+struct DifferenceTally {
+  std::uint64_t texts = 0;       // the texts compared
+  std::uint64_t differ[3] = {};  // the calls that differ: DTSToD, DTSToTS, DTSToS
+  std::size_t shown[3] = {};     // the ones written out
+  // The ones written out, so that a text that the set reaches twice is
+  // written once.
+  std::vector<Difference> written;
+};
+
 struct CopyComparison {
   LibraryEntries first;   // the copy that --dll names, or the one beside the tool
   LibraryEntries second;  // the other copy
   WatchedCopy watched[2];
-  std::size_t shown = 0;  // the differences written so far
-  bool more = false;      // a difference found past the ones shown
-  std::size_t lines = 0;  // the texts of the arguments and standard input compared
+  DifferenceTally given;             // the texts of the arguments and standard input
+  DifferenceTally reference;         // the reference set
+  bool reference_whole = false;      // the walk of the reference set reached its end
+  std::uint64_t reference_size = 0;  // the set's texts, counted when the walk stopped early
+  unsigned stop_after = 0;           // --stop-after, in seconds; 0: no bound
+  std::chrono::steady_clock::time_point began;  // when the comparison began
 };
 
 // In the tool: runs --compare in a worker given `arguments`, the tool's own
@@ -61,18 +77,23 @@ int CompareInWorker(const std::vector<std::string>& arguments, unsigned seconds,
 // In the worker: `watch`'s step while a copy loads.
 void SayStep(WorkerWatch* watch, std::uint32_t step);
 
-// In the worker: finds both copies' entry points, writes both paths, and
-// compares the copies on the reference set, writing each difference found,
-// each call said in `watch`; false, with why in `error`, when a copy lacks
-// an entry point.
-bool CompareOnReferenceSet(const LoadedLibrary& first, const LoadedLibrary& second,
-                           WorkerWatch* watch, CopyComparison* comparison, OutputStream* out,
-                           std::string* error);
+// In the worker: finds both copies' exports, writes both paths, and starts
+// the clock of `stop_after` seconds (0: no bound); false, with why in
+// `error`, when a copy lacks an export.
+bool StartComparison(const LoadedLibrary& first, const LoadedLibrary& second, WorkerWatch* watch,
+                     unsigned stop_after, CopyComparison* comparison, OutputStream* out,
+                     std::string* error);
 
-// Compares the copies on one more text, writing a difference found.
+// Compares the copies on one text given, writing a difference found.
 void CompareOnText(const char* text, CopyComparison* comparison, OutputStream* out);
 
-// Writes the summary; true when the copies agree on every text.
-bool FinishComparison(const CopyComparison& comparison, OutputStream* out);
+// Compares the copies on the reference set until its end or the bound,
+// writing the first differences of each function.
+void CompareOnReferenceSet(CopyComparison* comparison, OutputStream* out);
+
+// Writes the summary; the exit status: kExitOk when the copies agree on
+// every text, kExitCheckFailed when they differ, kExitStopped when they
+// agree on every text compared but the bound ended the walk early.
+int FinishComparison(const CopyComparison& comparison, OutputStream* out);
 
 }  // namespace host

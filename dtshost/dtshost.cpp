@@ -134,24 +134,25 @@ void ListCatalogue(const std::vector<CatalogueFunction>& functions, const Loaded
 // Says why a text cannot be read; out of line, so that the common text
 // costs none of the words.
 [[gnu::noinline]] void ReportUnreadable(const host::InputText& text, const char* where,
-                                        std::size_t number) {
+                                        std::size_t number, const char* string_function) {
   Complain(std::string(where) + ' ' + std::to_string(number) +
-           ": cannot read this DateTimeString: " + host::UnreadableBecause(text));
+           ": cannot read this DateTimeString: " + host::UnreadableBecause(text, string_function));
 }
 
 // Hands each DateTimeString to take(text, where, number): those of the arguments, in the
 // system's code page, then, when asked or when there are none, the lines of
 // standard input, with before_wait(context) before a read that would wait.
-// A text that cannot be passed to the library is reported and left out.
+// A text that cannot be passed to the library is reported and left out,
+// the String function evaluated named (none: nullptr) when it is too long.
 // The exit status: every text taken, one left out, or input unreadable.
 template <typename Take>
 int ForEachText(const host::ToolOptions& options, host::LineReader::BeforeWait before_wait,
-                void* context, Take take) {
+                void* context, Take take, const char* string_function = host::kTimeStringFunction) {
   int status = host::kExitOk;
   // `where` names the text in a message: "line" or "DateTimeString argument", and its number.
   const auto offer = [&](const host::InputText& text, const char* where, std::size_t number) {
     if (!host::Readable(text)) {
-      ReportUnreadable(text, where, number);
+      ReportUnreadable(text, where, number, string_function);
       status = host::kExitBadInput;
       return;
     }
@@ -208,7 +209,7 @@ const char* FinishAfterFault(void* context) {
 // unreadable, gives its status before a function's failed call does. A
 // fault in the library ends the tool with every row before it written.
 int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
-                host::TableWriter* table) {
+                host::TableWriter* table, const char* string_function) {
   bool call_failed = false;
   EvaluationPlace place{table};
   host::OnFaultThatEnds(FinishAfterFault, &place);
@@ -220,7 +221,8 @@ int EvaluateAll(const host::ToolOptions& options, host::RowEvaluator* evaluator,
         place.number = number;
         if (!evaluator->Evaluate(text)) call_failed = true;
         table->AddRow(evaluator->cells(), evaluator->plain());
-      });
+      },
+      string_function);
   host::OnFaultThatEnds(nullptr, nullptr);
   table->Finish();
   return status == host::kExitOk && call_failed ? host::kExitCallFailed : status;
@@ -243,9 +245,9 @@ int ExplainAll(const host::ToolOptions& options, const std::vector<CatalogueFunc
   return status == host::kExitOk ? host::kExitCheckFailed : status;
 }
 
-// The worker of --compare: the library and the other copy on the reference
-// set, then on the texts of the arguments and, with "-", of standard
-// input, each line said as soon as it is found. The watch says what runs.
+// The worker of --compare: the library and the other copy on the texts of
+// the arguments and, with "-", of standard input, then on the reference
+// set, each line said as soon as it is found. The watch says what runs.
 int CompareAll(const host::ToolOptions& options, const LoadedLibrary& library,
                host::WorkerWatch* watch, host::OutputStream* out) {
   host::SayStep(watch, host::kLoadingOther);
@@ -257,7 +259,7 @@ int CompareAll(const host::ToolOptions& options, const LoadedLibrary& library,
   }
   host::CopyComparison comparison;
   std::string error;
-  if (!host::CompareOnReferenceSet(library, other, watch, &comparison, out, &error)) {
+  if (!host::StartComparison(library, other, watch, options.stop_after, &comparison, out, &error)) {
     Complain(error);
     return host::kExitLibrary;
   }
@@ -269,8 +271,9 @@ int CompareAll(const host::ToolOptions& options, const LoadedLibrary& library,
           host::CompareOnText(std::string(text).c_str(), &comparison, out);
         });
   }
-  const bool agree = host::FinishComparison(comparison, out);
-  return status != host::kExitOk ? status : agree ? host::kExitOk : host::kExitCheckFailed;
+  host::CompareOnReferenceSet(&comparison, out);
+  const int compared = host::FinishComparison(comparison, out);
+  return status != host::kExitOk ? status : compared;
 }
 
 // --help or --version.
@@ -336,7 +339,13 @@ int Run(const std::vector<std::string>& arguments) {
   host::RowEvaluator evaluator(library, chosen);
   host::TableWriter table(evaluator.Columns(),
                           options.csv ? host::TableFormat::Csv : host::TableFormat::Aligned, &out);
-  return EvaluateAll(options, &evaluator, &table);
+  // A text too long for the String buffer is refused for the String
+  // function evaluated, or for the tool's own limit when none is.
+  const char* string_function = nullptr;
+  for (const CatalogueFunction* function : chosen) {
+    if (function->kind == host::ResultKind::String) string_function = function->name.c_str();
+  }
+  return EvaluateAll(options, &evaluator, &table, string_function);
 }
 
 // A worker of --check: "--worker-check N [--dll PATH]", as CheckLibrary

@@ -102,12 +102,15 @@ InputText WholeText(std::string_view text) {
   return {text, text.size(), text.find('\0') != std::string_view::npos};
 }
 
-std::string UnreadableBecause(const InputText& text) {
+std::string UnreadableBecause(const InputText& text, const char* string_function) {
   if (Readable(text)) return {};
   if (text.holds_nul) return "it holds a NUL byte, which would end the DateTimeString early";
-  return "it is " + std::to_string(text.length) + " characters long; DTSToTimeString " +
-         "delivers the time part whole only for a DateTimeString of at most " +
-         std::to_string(kLongestText) + " characters";
+  const std::string length = "it is " + std::to_string(text.length) + " characters long; ";
+  const std::string most = std::to_string(kLongestText) + " characters";
+  if (string_function == nullptr)
+    return length + "dtshost takes a DateTimeString of at most " + most;
+  return length + string_function +
+         " delivers the time part whole only for a DateTimeString of at most " + most;
 }
 
 LineReader::LineReader(int fd, BeforeWait before_wait, void* context)

@@ -31,10 +31,16 @@ inline bool Readable(const InputText& text) {
   return !text.holds_nul && text.length <= kLongestText;
 }
 
+// The function whose String buffer sets kLongestText.
+inline constexpr const char* kTimeStringFunction = "DTSToTimeString";
+
 // Why `text` cannot be passed to the library as a DateTimeString (it holds
 // a NUL byte, or it is longer than kLongestText), or the empty text when it
-// can be.
-std::string UnreadableBecause(const InputText& text);
+// can be. `string_function` names the String function evaluated, whose
+// buffer a longer text would not fit; nullptr when none is, and the limit
+// is then the tool's own.
+std::string UnreadableBecause(const InputText& text,
+                              const char* string_function = kTimeStringFunction);
 
 // Reads lines from a file descriptor in large blocks; a UTF-8 byte-order
 // mark at the very start is skipped. A line ends at a line

@@ -5,9 +5,13 @@
 // records, so that the first difference is the same on every run.
 #include "reference_comparison.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "date_conversion.h"
@@ -53,10 +57,39 @@ std::int32_t CallConversions(void*, ResultKind kind, CallRecords& records) {
 }
 
 // A mark in the slot or the buffer before each call, so that a source that
-// writes no result cannot pass with the result of the text before.
+// writes no result cannot pass with the result of the text before; and,
+// when the walk is fenced, in every byte of the records and their guards.
 constexpr unsigned char kUnwritten = 0xA5;
 
-void Prepare(CallRecords& records, const char* text, ResultKind kind) {
+// The records of one call between guard bytes, with a String buffer of
+// their own that a fenced String call is given, since the probe's verdict
+// follows the records' buffer: what a call writes just before the records
+// or past its String buffer lands in a guard.
+constexpr std::size_t kGuardBytes = 16;
+struct FencedRecords {
+  unsigned char before[kGuardBytes];
+  CallRecords records;
+  char string_buffer[DTSCONV_STRING_BUFFER_SIZE];
+  unsigned char after[kGuardBytes];
+};
+
+// The length of the text in a String buffer, or the buffer's size when it
+// holds no NUL; 16 bytes at a time, as SlotText looks.
+std::size_t TextLength(const char* buffer) {
+  constexpr std::size_t kSize = DTSCONV_STRING_BUFFER_SIZE;
+  static_assert(kSize >= 16);
+  for (std::size_t at = 0;; at += 16) {
+    // The last 16 overlap the ones before.
+    const std::size_t from = std::min(at, kSize - 16);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
+    const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    if (nuls != 0)
+      return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(nuls)));
+    if (from == kSize - 16) return kSize;
+  }
+}
+
+void MarkResult(CallRecords& records, const char* text, ResultKind kind) {
   LayOut(records, text, kind);
   records.broken = 0;
   records.imbalance = 0;
@@ -66,6 +99,115 @@ void Prepare(CallRecords& records, const char* text, ResultKind kind) {
   } else {
     std::memset(records.block + kSlot, kUnwritten, sizeof(double));
   }
+}
+
+// Lays out the records for a call; when the walk is fenced, its snapshot
+// too, which the records equal before each call (Restore).
+void Prepare(FencedRecords& fenced, const char* text, ResultKind kind, FencedRecords* snapshot) {
+  CallRecords& records = fenced.records;
+  MarkResult(records, text, kind);
+  if (snapshot == nullptr) return;
+  if (kind == ResultKind::String) {
+    WriteAddress(records.block, kSlot, fenced.string_buffer);
+    fenced.string_buffer[0] = static_cast<char>(kUnwritten);
+    fenced.string_buffer[1] = '\0';
+    std::memcpy(snapshot->records.buffer, records.buffer, 2);
+    std::memcpy(snapshot->string_buffer, fenced.string_buffer, 2);
+  }
+  // The same bytes, the records' own addresses included.
+  std::memcpy(snapshot->records.block, records.block, sizeof records.block);
+  std::memcpy(snapshot->records.entry, records.entry, sizeof records.entry);
+}
+
+// A fenced String call's result, from its own buffer to the records',
+// where the comparison reads it.
+void Deliver(FencedRecords& fenced, ResultKind kind) {
+  if (kind != ResultKind::String) return;
+  const std::size_t written =
+      std::min(TextLength(fenced.string_buffer) + 1, sizeof fenced.string_buffer);
+  std::memcpy(fenced.records.buffer, fenced.string_buffer, written);
+}
+
+// The records and their snapshot at the start of a fenced walk: every byte
+// marked.
+void Fence(FencedRecords& fenced, FencedRecords& snapshot) {
+  std::memset(static_cast<void*>(&fenced), kUnwritten, sizeof fenced);
+  std::memset(static_cast<void*>(&snapshot), kUnwritten, sizeof snapshot);
+}
+
+// The bytes of the return slot that a call writes: the Date, the Number, or
+// none for a String, whose slot holds the host's buffer address.
+constexpr std::size_t SlotBytesWritten(ResultKind kind) {
+  return kind == ResultKind::Date     ? sizeof(std::int32_t)
+         : kind == ResultKind::Number ? sizeof(double)
+                                      : 0;
+}
+
+// Whether bytes [from, to) of `a` and `b` are the same; 16 at a time, as
+// this runs twice a call over most of the String buffer, where the C
+// library's memcmp goes byte by byte on some systems.
+bool Same(const unsigned char* a, const unsigned char* b, std::size_t from, std::size_t to) {
+  std::size_t at = from;
+  for (; at + 16 <= to; at += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF) return false;
+  }
+  for (; at < to; ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+
+// What a call wrote outside its result, comparing the records after it
+// with the ones before, in words; empty when nothing.
+std::string Strays(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
+  std::string strays;
+  const auto add = [&strays](const char* what) {
+    strays += (strays.empty() ? "" : ", ") + std::string(what);
+  };
+  const CallRecords& now = after.records;
+  const CallRecords& then = before.records;
+  const std::size_t slot_end = kSlot + SlotBytesWritten(kind);
+  if (!Same(now.block, then.block, 0, kSlot) ||
+      !Same(now.block, then.block, slot_end, sizeof now.block)) {
+    add("writes into the CallBlock outside its result");
+  }
+  if (!Same(now.entry, then.entry, 0, sizeof now.entry)) add("writes into the ParamEntry");
+  const auto* given_now = reinterpret_cast<const unsigned char*>(after.string_buffer);
+  const auto* given_then = reinterpret_cast<const unsigned char*>(before.string_buffer);
+  if (kind == ResultKind::String &&
+      !Same(given_now, given_then, TextLength(after.string_buffer) + 1,
+            sizeof after.string_buffer)) {
+    add("writes into the String buffer past the NUL of its result");
+  }
+  // The records' own buffer is no call's, and so is the one of a String
+  // call to a Date or Number call.
+  if (!Same(reinterpret_cast<const unsigned char*>(now.buffer),
+            reinterpret_cast<const unsigned char*>(then.buffer), 0, sizeof now.buffer) ||
+      (kind != ResultKind::String && !Same(given_now, given_then, 0, sizeof after.string_buffer))) {
+    add("writes into a String buffer that is not its own");
+  }
+  if (!Same(after.before, before.before, 0, kGuardBytes) ||
+      !Same(after.after, before.after, 0, kGuardBytes)) {
+    add("writes next to the host's records");
+  }
+  return strays;
+}
+
+// Makes the records after a fenced call their snapshot again: the String
+// that it wrote, or everything when it wrote elsewhere too; the slot is
+// marked before the next call.
+void Restore(FencedRecords& after, const FencedRecords& before, ResultKind kind, bool strayed) {
+  if (strayed) {
+    std::memcpy(static_cast<void*>(&after), &before, sizeof after);
+    return;
+  }
+  if (kind != ResultKind::String) return;
+  const std::size_t written =
+      std::min(TextLength(after.string_buffer) + 1, sizeof after.string_buffer);
+  std::memcpy(after.records.buffer, before.records.buffer, written);
+  std::memcpy(after.string_buffer, before.string_buffer, written);
 }
 
 bool SameResult(const CallRecords& first, const CallRecords& second, ResultKind kind) {
@@ -90,41 +232,63 @@ bool SameCall(const CallResult& a, const CallResult& b) {
 struct Comparison {
   const ResultSource& first;
   const ResultSource& second;
-  std::size_t most;
-  std::vector<Difference> found;
-  CallRecords records[2];
-  DifferenceFound on_found = nullptr;
-  void* context = nullptr;
+  const ReferenceWalk& walk;
+  std::uint64_t compared = 0;
+  bool stopped = false;
+  bool counting = false;  // only count the texts: ReferenceSetSize
+  FencedRecords records[2] = {};
+  FencedRecords prepared[2] = {};  // the records as laid out, when the walk is fenced
 };
 
-// Both sources on `text`, each function; false once `most` differences are found.
+void FenceAll(Comparison& c) {
+  Fence(c.records[0], c.prepared[0]);
+  Fence(c.records[1], c.prepared[1]);
+}
+
+// Both sources on `text`, each function; false when the walk is to stop.
 bool Compare(Comparison& c, const char* text, const char* placement) {
-  for (const ResultKind kind : kKinds) {
-    Prepare(c.records[0], text, kind);
-    Prepare(c.records[1], text, kind);
-    const std::int32_t first = c.first.call(c.first.context, kind, c.records[0]);
-    const std::int32_t second = c.second.call(c.second.context, kind, c.records[1]);
-    // A call that broke a rule of the calling convention differs whatever
-    // it gave.
-    if (first == second && c.records[0].broken == 0 && c.records[1].broken == 0 &&
-        (first != DTSCONV_NO_ERROR || SameResult(c.records[0], c.records[1], kind))) {
-      continue;
-    }
-    Difference difference{kind, text, placement, ResultOf(first, c.records[0], kind),
-                          ResultOf(second, c.records[1], kind)};
-    // The set reaches some texts by more than one way, and places them in
-    // more than one place: one difference stands for all of them.
-    bool known = false;
-    for (const Difference& found : c.found) {
-      known = known || (found.kind == kind && found.text == difference.text &&
-                        SameCall(found.first, difference.first) &&
-                        SameCall(found.second, difference.second));
-    }
-    if (known) continue;
-    c.found.push_back(std::move(difference));
-    if (c.on_found != nullptr) c.on_found(c.context, c.found.back());
-    if (c.found.size() >= c.most) return false;
+  if (c.walk.go_on != nullptr && !c.walk.go_on(c.walk.context, c.compared)) {
+    c.stopped = true;
+    return false;
   }
+  if (c.counting) {
+    ++c.compared;
+    return true;
+  }
+  const bool fenced = c.walk.fenced;
+  for (const ResultKind kind : kKinds) {
+    Prepare(c.records[0], text, kind, fenced ? &c.prepared[0] : nullptr);
+    Prepare(c.records[1], text, kind, fenced ? &c.prepared[1] : nullptr);
+    CallRecords& first_records = c.records[0].records;
+    CallRecords& second_records = c.records[1].records;
+    const std::int32_t first = c.first.call(c.first.context, kind, first_records);
+    const std::int32_t second = c.second.call(c.second.context, kind, second_records);
+    std::string first_strays;
+    std::string second_strays;
+    if (fenced) {
+      first_strays = Strays(c.records[0], c.prepared[0], kind);
+      second_strays = Strays(c.records[1], c.prepared[1], kind);
+      Deliver(c.records[0], kind);
+      Deliver(c.records[1], kind);
+    }
+    // A call that broke a rule of the calling convention, or wrote outside
+    // its result, differs whatever it gave.
+    const bool strayed[2] = {!first_strays.empty(), !second_strays.empty()};
+    if ((first != second || first_records.broken != 0 || second_records.broken != 0 || strayed[0] ||
+         strayed[1] ||
+         (first == DTSCONV_NO_ERROR && !SameResult(first_records, second_records, kind))) &&
+        c.walk.differs != nullptr) {
+      c.walk.differs(c.walk.context,
+                     Difference{kind, text, placement, ResultOf(first, first_records, kind),
+                                ResultOf(second, second_records, kind), std::move(first_strays),
+                                std::move(second_strays)});
+    }
+    if (fenced) {
+      Restore(c.records[0], c.prepared[0], kind, strayed[0]);
+      Restore(c.records[1], c.prepared[1], kind, strayed[1]);
+    }
+  }
+  ++c.compared;
   return true;
 }
 
@@ -252,25 +416,74 @@ ResultSource ConversionsReference() {
   return {CallConversions, nullptr};
 }
 
-std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
-                                                  const ResultSource& second, std::size_t most) {
-  return DifferencesOnReferenceSet(first, second, most, nullptr, nullptr);
+WalkEnd WalkReferenceSet(const ResultSource& first, const ResultSource& second,
+                         const ReferenceWalk& walk) {
+  Comparison c{first, second, walk};
+  if (walk.fenced) FenceAll(c);
+  if (CompareGeneratedTexts(c)) CompareDates(c);
+  return {c.compared, !c.stopped};
 }
 
+void CompareOneText(const ResultSource& first, const ResultSource& second, const char* text,
+                    const ReferenceWalk& walk) {
+  Comparison c{first, second, walk};
+  if (walk.fenced) FenceAll(c);
+  Compare(c, text, "");
+}
+
+std::uint64_t ReferenceSetSize() {
+  const ResultSource none{nullptr, nullptr};
+  const ReferenceWalk walk;
+  Comparison c{none, none, walk};
+  c.counting = true;
+  if (CompareGeneratedTexts(c)) CompareDates(c);
+  return c.compared;
+}
+
+namespace {
+
+// The differences of DifferencesOnReferenceSet and AgreeOn.
+struct Collected {
+  std::size_t most;
+  std::vector<Difference> found;
+};
+
+void Collect(void* context, const Difference& difference) {
+  auto* collected = static_cast<Collected*>(context);
+  if (collected->found.size() >= collected->most) return;
+  // The set reaches some texts by more than one way, and places them in
+  // more than one place: one difference stands for all of them.
+  for (const Difference& found : collected->found) {
+    if (found.kind == difference.kind && found.text == difference.text &&
+        SameCall(found.first, difference.first) && SameCall(found.second, difference.second) &&
+        found.first_strays == difference.first_strays &&
+        found.second_strays == difference.second_strays) {
+      return;
+    }
+  }
+  collected->found.push_back(difference);
+}
+
+bool CollectedFewer(void* context, std::uint64_t) {
+  const auto* collected = static_cast<const Collected*>(context);
+  return collected->found.size() < collected->most;
+}
+
+}  // namespace
+
 std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
-                                                  const ResultSource& second, std::size_t most,
-                                                  DifferenceFound found, void* context) {
-  Comparison c{first, second, most, {}, {}, found, context};
-  if (most > 0 && CompareGeneratedTexts(c)) CompareDates(c);
-  return c.found;
+                                                  const ResultSource& second, std::size_t most) {
+  Collected collected{most, {}};
+  WalkReferenceSet(first, second, ReferenceWalk{Collect, CollectedFewer, &collected, false});
+  return std::move(collected.found);
 }
 
 bool AgreeOn(const ResultSource& first, const ResultSource& second, const char* text,
-             Difference* difference) {
-  Comparison c{first, second, 1, {}, {}};
-  Compare(c, text, "");
-  if (c.found.empty()) return true;
-  *difference = c.found.front();
+             Difference* difference, bool fenced) {
+  Collected collected{1, {}};
+  CompareOneText(first, second, text, ReferenceWalk{Collect, nullptr, &collected, fenced});
+  if (collected.found.empty()) return true;
+  *difference = std::move(collected.found.front());
   return false;
 }
 

@@ -43,24 +43,55 @@ struct Difference {
   std::string placement;  // where the text lay: empty for ordinary memory
   CallResult first;       // what the first source gives: its status and, for NoError, its result
   CallResult second;      // and the second
+  // What each call wrote outside its result, in words ("writes into the
+  // ParamEntry"); empty when it wrote nothing there, or when the walk did
+  // not look (ReferenceWalk::fenced).
+  std::string first_strays;
+  std::string second_strays;
 };
 
+// What a walk of the reference set does with what it finds.
+struct ReferenceWalk {
+  // Each call on which the sources differ, as soon as it is found; every
+  // one, so a text that the set reaches in two ways or places is handed on
+  // each time that the sources differ on it.
+  void (*differs)(void* context, const Difference& difference) = nullptr;
+  // Asked before each text, with the texts compared so far; false ends the
+  // walk there. nullptr: the walk goes to the set's end.
+  bool (*go_on)(void* context, std::uint64_t compared) = nullptr;
+  void* context = nullptr;
+  // Whether each call is also held to the records: nothing written outside
+  // the return slot, the String buffer's result and its NUL. A call that
+  // writes elsewhere differs, whatever the other source does.
+  bool fenced = false;
+};
+
+// How far a walk got.
+struct WalkEnd {
+  std::uint64_t compared = 0;  // the texts compared, each placement of a text counted
+  bool whole = false;          // the walk reached the set's end
+};
+
+// Both sources on each text of the reference set, in the set's order.
+WalkEnd WalkReferenceSet(const ResultSource& first, const ResultSource& second,
+                         const ReferenceWalk& walk);
+
+// Both sources on one text, as the walk compares each of the set's.
+void CompareOneText(const ResultSource& first, const ResultSource& second, const char* text,
+                    const ReferenceWalk& walk);
+
+// The texts of the reference set, counted as WalkEnd::compared counts them.
+std::uint64_t ReferenceSetSize();
+
 // The first `most` texts of the reference set on which `first` and
-// `second` differ, in the set's order; empty when they agree on all.
+// `second` differ, in the set's order, each text with its results once;
+// empty when they agree on all.
 std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
                                                   const ResultSource& second, std::size_t most);
 
-// The same walk, handing each difference to found(context, difference) as
-// soon as it is found, so that none is lost if a source then ends the
-// process.
-using DifferenceFound = void (*)(void* context, const Difference& difference);
-std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
-                                                  const ResultSource& second, std::size_t most,
-                                                  DifferenceFound found, void* context);
-
-// Whether `first` and `second` agree on `text`; the difference in
-// `difference` when they do not.
+// Whether `first` and `second` agree on `text`, held to the records when
+// `fenced`; the first difference in `difference` when they do not.
 bool AgreeOn(const ResultSource& first, const ResultSource& second, const char* text,
-             Difference* difference);
+             Difference* difference, bool fenced = false);
 
 }  // namespace host

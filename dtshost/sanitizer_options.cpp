@@ -8,7 +8,9 @@
 // end the tool with SIGABRT, as before never with a status that the tool
 // gives. Turning leak detection off instead would hide a real leak of the
 // tool; a leak is still on standard error, which the tests read.
-// ASAN_OPTIONS overrides these, as ever.
+// ASAN_OPTIONS overrides these, as ever. The run time looks the function up
+// by this reserved name.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" const char* __asan_default_options() {
   return "exitcode=0:abort_on_error=1";
 }

@@ -20,6 +20,7 @@ enum class Option {
   kCsv,
   kDll,
   kTimeLimit,
+  kStopAfter,
   kVersion,
   kHelp
 };
@@ -40,6 +41,7 @@ constexpr KnownOption kOptions[] = {
     {"csv", 0, false, Option::kCsv},
     {"dll", 0, true, Option::kDll},
     {"time-limit", 0, true, Option::kTimeLimit},
+    {"stop-after", 0, true, Option::kStopAfter},
     {"version", 0, false, Option::kVersion},
     {"help", 'h', false, Option::kHelp},
 };
@@ -68,6 +70,28 @@ const KnownOption* LongOption(const std::string& name, std::string* error) {
   *error = matches == 0 ? "unknown option --" + name
                         : "option --" + name + " is ambiguous; it could be " + candidates;
   return nullptr;
+}
+
+// A whole number of seconds from 1 to `most` in `value`, leading zeros
+// allowed; false for anything else.
+bool ReadSeconds(const std::string& value, unsigned most, unsigned* seconds) {
+  unsigned long read = 0;
+  for (const char c : value) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    read = 10 * read + static_cast<unsigned long>(c - '0');
+    if (read > most) return false;
+  }
+  if (read < 1) return false;
+  *seconds = static_cast<unsigned>(read);
+  return true;
+}
+
+bool SecondsOption(const char* name, const std::string& value, unsigned most, unsigned* seconds,
+                   std::string* error) {
+  if (ReadSeconds(value, most, seconds)) return true;
+  *error = std::string("option --") + name + " needs a whole number of seconds from 1 to " +
+           std::to_string(most) + ", not \"" + value + "\"";
+  return false;
 }
 
 const KnownOption* ShortOption(char name) {
@@ -110,21 +134,10 @@ bool Apply(const KnownOption& known, const std::string& value, ToolOptions* opti
       }
       options->dll = value;
       break;
-    case Option::kTimeLimit: {
-      unsigned long seconds = 0;
-      bool digits = !value.empty() && value.size() <= 4;
-      for (const char c : value) {
-        digits = digits && std::isdigit(static_cast<unsigned char>(c));
-        seconds = 10 * seconds + static_cast<unsigned long>(c - '0');
-      }
-      if (!digits || seconds < 1 || seconds > kLongestTimeLimit) {
-        *error = "option --time-limit needs a whole number of seconds from 1 to " +
-                 std::to_string(kLongestTimeLimit) + ", not \"" + value + "\"";
-        return false;
-      }
-      options->time_limit = static_cast<unsigned>(seconds);
-      break;
-    }
+    case Option::kTimeLimit:
+      return SecondsOption(known.name, value, kLongestTimeLimit, &options->time_limit, error);
+    case Option::kStopAfter:
+      return SecondsOption(known.name, value, kLongestStopAfter, &options->stop_after, error);
     case Option::kVersion:
       options->version = true;
       break;
@@ -159,6 +172,10 @@ bool CheckModes(const ToolOptions& options, std::string* error) {
         "them";
     return false;
   }
+  if (options.stop_after != 0 && !compares) {
+    *error = "--stop-after bounds the time that --compare takes; give it with --compare";
+    return false;
+  }
   if (options.explain && (!options.functions.empty() || options.csv)) {
     *error = "--explain explains all three functions; it takes no --function and no --csv";
     return false;
@@ -191,6 +208,10 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* op
     }
     if (argument[1] == '-') {
       const std::size_t equals = argument.find('=');
+      if (equals == 2) {
+        *error = "\"" + argument + "\" names no option: a long option is --NAME or --NAME=VALUE";
+        return false;
+      }
       const KnownOption* known = LongOption(argument.substr(2, equals - 2), error);
       if (known == nullptr) return false;
       const std::string name = std::string("--") + known->name;
@@ -237,19 +258,19 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* op
   return CheckModes(*options, error);
 }
 
-// The help below gives both figures, and each exit status by its number.
-static_assert(kDefaultTimeLimit == 30 && kLongestTimeLimit == 3600);
+// The help below gives the figures, and each exit status by its number.
+static_assert(kDefaultTimeLimit == 30 && kLongestTimeLimit == 3600 && kLongestStopAfter == 999999);
 static_assert(kExitOk == 0 && kExitBadInput == 1 && kExitUsage == 2 && kExitLibrary == 3 &&
               kExitRead == 4 && kExitWrite == 5 && kExitMemory == 6 && kExitCallFailed == 7 &&
-              kExitCheckFailed == 8 && kExitFault == 9);
+              kExitCheckFailed == 8 && kExitFault == 9 && kExitStopped == 10);
 
 const char* ToolUsage() {
   return "usage: dtshost [OPTION...] [DateTimeString...]\n"
          "       dtshost --list [--csv] [--dll PATH]\n"
          "       dtshost --check [--time-limit SECONDS] [--dll PATH]\n"
          "       dtshost --explain [--dll PATH] [DateTimeString...]\n"
-         "       dtshost --compare OTHER [--time-limit SECONDS] [--dll PATH] [-]\n"
-         "               [DateTimeString...]\n"
+         "       dtshost --compare OTHER [--time-limit SECONDS] [--stop-after SECONDS]\n"
+         "               [--dll PATH] [-] [DateTimeString...]\n"
          "\n"
          "Loads dtsconv.dll, reads its catalogue and evaluates its functions on each\n"
          "DateTimeString (such as \"2000/01/01 12:34:56.78\") given as an argument, or,\n"
@@ -276,9 +297,13 @@ const char* ToolUsage() {
          "      --explain        show how each DateTimeString is read, field by\n"
          "                       field, and check the library's results against it\n"
          "      --compare OTHER  compare the library with the copy at OTHER on the\n"
-         "                       reference set of --check and on the DateTimeStrings\n"
-         "                       given (with -, standard input's too); show the\n"
-         "                       first differences\n"
+         "                       DateTimeStrings given (with -, standard input's\n"
+         "                       too), then on the reference set of --check; count\n"
+         "                       the differences by function and show the first\n"
+         "                       of each\n"
+         "      --stop-after SECONDS\n"
+         "                       end --compare after SECONDS (1 to 999999) and say\n"
+         "                       how far it got\n"
          "      --dll PATH       load exactly the library at PATH (default: the one\n"
          "                       beside dtshost; a bare file name is one in the\n"
          "                       current folder)\n"
@@ -308,7 +333,9 @@ const char* ToolUsage() {
          "  9  the library faulted (an access violation in one of its exports), or\n"
          "     one of its exports broke the calling convention; with --compare, a\n"
          "     copy faulted, raised an exception, ended the process or did not\n"
-         "     return within the time limit\n";
+         "     return within the time limit\n"
+         " 10  --stop-after ended --compare before the end of the reference set,\n"
+         "     and the copies agree on every text compared\n";
 }
 
 }  // namespace host

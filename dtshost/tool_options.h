@@ -19,12 +19,16 @@ inline constexpr int kExitMemory = 6;
 inline constexpr int kExitCallFailed = 7;
 inline constexpr int kExitCheckFailed = 8;
 inline constexpr int kExitFault = 9;
+inline constexpr int kExitStopped = 10;
 
 // The time that each check of --check may take by default, in seconds:
 // the reference check takes a few under wine, and several times that on a
 // loaded machine. And the most that --time-limit gives it.
 inline constexpr unsigned kDefaultTimeLimit = 30;
 inline constexpr unsigned kLongestTimeLimit = 3600;
+
+// The most that --stop-after gives --compare, in seconds: some 11 days.
+inline constexpr unsigned kLongestStopAfter = 999999;
 
 struct ToolOptions {
   std::string dll;      // empty: dtsconv beside the program; --dll never gives it empty
@@ -37,6 +41,7 @@ struct ToolOptions {
   bool version = false;
   bool read_input = false;             // read standard input too ("-")
   unsigned time_limit = 0;             // --time-limit; 0: not given
+  unsigned stop_after = 0;             // --stop-after; 0: not given
   std::vector<std::string> functions;  // empty: all of them
   std::vector<std::string> texts;      // the DateTimeStrings given as arguments
 };

@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
-# coverage.sh [--fuzz] -- line and branch coverage of interface/ and
-# conversions/ by the unit tests, as i386 Linux code with clang's
+# coverage.sh [--fuzz | --quick] -- line and branch coverage of interface/
+# and conversions/ by the unit tests, as i386 Linux code with clang's
 # source-based coverage. With --fuzz, each fuzz target then replays its seed
 # corpus and whatever build/fuzz/corpus/ has learnt, and the figures count
-# those runs too. There is no threshold: the script prints, it does not judge.
+# those runs too. With --quick, only the tests of the entry points run (the
+# test command's check that the steps work). There is no threshold: the
+# script prints, it does not judge.
+#
+# The tests of dtshost's --check on faulty libraries do not run: each holds
+# the files that the tool writes to 128 KiB (ulimit -f), and so would cut
+# the tool's profile, which is larger; they cover dtshost, not the library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fuzz=OFF
+fuzz=OFF quick=0
 [ "${1:-}" = "--fuzz" ] && fuzz=ON
+[ "${1:-}" = "--quick" ] && quick=1
 dir=build/coverage
 cmake --preset coverage -DDTS_FUZZ=$fuzz >/dev/null
-cmake --build --preset coverage
+tests=(-E '^check_faults\.')
+if [ "$quick" -eq 1 ]; then
+  cmake --build --preset coverage --target dtsconv time_functions_test date_function_test
+  tests=(-R '^(DTSToD|DTSToS|DTSToTS|ShortText)\.')
+else
+  cmake --build --preset coverage
+fi
 
 rm -rf "$dir/profiles"
 mkdir -p "$dir/profiles"
 export LLVM_PROFILE_FILE=$PWD/$dir/profiles/%p-%m.profraw
-ctest --preset coverage >"$dir/ctest.log" 2>&1 || { tail -n 40 "$dir/ctest.log"; exit 1; }
+ctest --preset coverage "${tests[@]}" >"$dir/ctest.log" 2>&1 || { tail -n 40 "$dir/ctest.log"; exit 1; }
 
 objects=("$dir/libdtsconv.so")
 for test in "$dir"/*_test; do [ -x "$test" ] && objects+=(-object "$test"); done

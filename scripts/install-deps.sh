@@ -4,11 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build clang clang-tidy clang-format valgrind zip unzip
+  cmake ninja-build clang clang-format valgrind zip unzip
+  clang-tidy  # clang-tidy and run-clang-tidy, of one version
   time  # /usr/bin/time: the resident set of dtshost in its test and the benchmark
-  libclang-rt-14-dev llvm  # sanitizer, libFuzzer and coverage run times; llvm-cov, llvm-dlltool
+  libclang-rt-14-dev llvm  # sanitizer, libFuzzer and coverage run times; llvm-cov, and the import-library test's llvm-dlltool
   lld  # lld-link: a host linked with the defaults of Microsoft's linker
-  clang-16 lld-16 llvm-16  # the win32 preset: CodeView, the PDBs, llvm-objcopy, llvm-pdbutil, llvm-symbolizer
+  clang-16 lld-16 llvm-16  # the win32 preset: CodeView, the PDBs, llvm-objcopy, llvm-dlltool (dtsconv.lib), llvm-pdbutil, llvm-symbolizer
   g++-mingw-w64-i686 wine wine32:i386
   g++-multilib libgtest-dev:i386 libbenchmark-dev:i386
 )

@@ -1,70 +1,64 @@
 #!/usr/bin/env bash
 # test.sh -- the whole test run: every workflow preset of CMakePresets.json
 # (configure, build, ctest; the win32 tests make and check the ZIPs), the
-# fuzzers, clang-format and clang-tidy. Installs what is missing first. Ends
-# with one line that says what passed.
+# bench tree with a short run of each of its scripts, a short coverage run,
+# the fuzzers, clang-format and clang-tidy. Installs what is missing first.
+# Ends with one line that says what passed.
 #
-# The steps of the workflows run here one by one, so that they overlap: the
-# presets are configured and built one after another in the background, the
-# fuzz tree last, while the tests of the preset built before run (under
-# wine they spend much of their time waiting). clang-tidy runs from the
-# start too, at the lowest priority, on the time that the builds and tests
-# leave. The fuzzers run when all else is done, so that each has a
-# processor to itself.
+# Every tree is configured first, one after another; then they are built one
+# after another in the background, and each tree's tests start as soon as
+# that tree is built, beside the tests of the trees built before it (under
+# wine they spend much of their time waiting). clang-tidy runs from the end
+# of the configuring, at the lowest priority, on the processor time that the
+# builds and tests leave, with the compile commands of the configured fuzz
+# and win32 trees. The fuzzers run when all else but clang-tidy is done, so
+# that each has a processor to itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+started=$SECONDS
 work=$(mktemp -d)
-log=$work/log
-builder=""
-tidier=""
-trap 'for job in $builder $tidier; do kill -- -"$job" 2>/dev/null; done; rm -rf "$work"' EXIT
+jobs=()
+trap 'for job in "${jobs[@]}"; do kill -- -"$job" 2>/dev/null; done; rm -rf "$work"' EXIT
 passed=()
 
-# The test presets name no number of tests at a time, so that it follows the
-# machine: four to a processor, since a test under wine mostly waits for it.
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(($(nproc) * 4))}
+# A preset's tests name no number of tests at a time, so that it follows the
+# machine: two to a processor in each tree, the trees' tests running side by
+# side, since a test under wine mostly waits for it.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(($(nproc) * 2))}
 
 # Each workflow's configure, build and test presets have the workflow's name.
 mapfile -t workflows < <(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)".*/\1/p')
+trees=("${workflows[@]}" bench fuzz)
 
-# finished NAME STATUS: NAME's exit status, in $work/NAME.status at once.
+# finished NAME STATUS: NAME's exit status, in $work/NAME.status at once,
+# and the second of the run at which it ended, in $work/ended.
 finished() {
   echo "$2" >"$work/$1.status.new"
   mv "$work/$1.status.new" "$work/$1.status"
+  echo "$1 $((SECONDS - started))" >>"$work/ended"
 }
 
-# build_all: configure and build each preset in turn, then the fuzz tree;
-# each leaves its output in $work/NAME.build and then its exit status in
-# $work/NAME.status. The first that fails ends the queue.
+# done_with NAME: wait until $work/NAME.status is written, and say whether
+# NAME passed.
+done_with() {
+  while [ ! -e "$work/$1.status" ]; do sleep 1; done
+  [ "$(cat "$work/$1.status")" -eq 0 ]
+}
+
+# build_all: build each tree in turn; each leaves its output in
+# $work/NAME.build and then its exit status in $work/NAME.built.status. The
+# first that fails ends the queue, and marks the rest as failed.
 build_all() {
-  local preset status
-  for preset in "${workflows[@]}" fuzz; do
-    status=0
-    { cmake --preset "$preset" && cmake --build --preset "$preset"; } >"$work/$preset.build" 2>&1 ||
-      status=$?
-    finished "$preset" "$status"
-    [ "$status" -eq 0 ] || return 1
+  local tree status=0
+  for tree in "${trees[@]}"; do
+    if [ "$status" -eq 0 ]; then
+      cmake --build --preset "$tree" >"$work/$tree.build" 2>&1 || status=$?
+    else
+      echo "not built: a tree before it failed" >"$work/$tree.build"
+    fi
+    finished "$tree.built" "$status"
   done
-}
-
-# tidy: clang-tidy, its output in $work/tidy.build and its status in
-# $work/tidy.status; its trees are its own (scripts/tidy.sh).
-tidy() {
-  local status=0
-  nice -n 19 bash scripts/tidy.sh >"$work/tidy.build" 2>&1 || status=$?
-  finished tidy "$status"
-}
-
-# built NAME JOB: wait until JOB (the queue, or tidy) is done with NAME, and
-# show its output.
-built() {
-  while [ ! -e "$work/$1.status" ]; do
-    kill -0 "$2" 2>/dev/null || { echo "$1: the job that makes it ended before it"; return 1; }
-    sleep 1
-  done
-  cat "$work/$1.build"
-  [ "$(cat "$work/$1.status")" -eq 0 ] || { echo "$1: FAILED"; return 1; }
 }
 
 # After a build, configuring again must leave ninja nothing to do: a file
@@ -81,47 +75,124 @@ configure_again_builds_nothing() {
   echo "$1: a second configure leaves nothing to build"
 }
 
-# The queue and tidy in process groups of their own, so that a failure here
-# stops them whole.
-set -m
-build_all &
-builder=$!
-tidy &
-tidier=$!
-set +m
-
-for workflow in "${workflows[@]}"; do
-  echo "== $workflow"
-  built "$workflow" "$builder"
-  ctest --preset "$workflow" | tee "$log"
-  # "100% tests passed, 0 tests failed out of 45"
-  tests=$(grep -Eo 'out of [0-9]+$' "$log" | grep -Eo '[0-9]+')
-  passed+=("$workflow ($tests test$([ "$tests" -eq 1 ] || echo s))")
+# test_workflow NAME: once NAME is built, its tests, its ZIPs where its
+# workflow makes them, and the second configure.
+test_workflow() {
+  done_with "$1.built" || return 1
+  ctest --preset "$1" || return 1
   # A workflow whose steps end with its package preset makes its ZIPs too.
-  if grep -qF "{\"type\": \"package\", \"name\": \"$workflow\"}" CMakePresets.json; then
-    cpack --preset "$workflow"
+  if grep -qF "{\"type\": \"package\", \"name\": \"$1\"}" CMakePresets.json; then
+    cpack --preset "$1" || return 1
   fi
-  configure_again_builds_nothing "$workflow"
-done
+  configure_again_builds_nothing "$1"
+}
 
+# test_bench: once the bench tree is built, each of its scripts on few
+# calls and lines (what they print is shown; their figures are no test), and
+# the coverage script on one test program.
+test_bench() {
+  done_with bench.built || return 1
+  bash scripts/bench.sh --quick build/bench || return 1
+  bash scripts/coverage.sh --quick || return 1
+  configure_again_builds_nothing bench
+}
+
+# tidy: clang-tidy over the library's own code, the hosting library and
+# dtshost, with the checks of .clang-tidy, on i386 Linux with the fuzz tree's
+# compile commands (clang's, where the other Linux trees are gcc's), and
+# again for the mingw target on the sources with Windows code. The win32
+# tree's commands are clang 16's, and clang-tidy (of clang 14, like
+# run-clang-tidy) does not know one of its options, which leaves the command
+# line out of the CodeView and changes nothing that is checked: it reads a
+# copy without it.
+tidy() {
+  local here=$PWD windows=("$PWD/interface/dll_main.cpp") source pattern
+  renice -n 19 -p "$BASHPID" >/dev/null
+  run-clang-tidy -quiet -p build/fuzz "^$here/(interface|conversions|host|dtshost)/[^/]+\.cpp$" 2>&1 |
+    without_counts || return 1
+  mkdir -p "$work/tidy-win32"
+  sed 's/ -gno-codeview-command-line//g' build/win32/compile_commands.json \
+    >"$work/tidy-win32/compile_commands.json"
+  for source in host/*.cpp dtshost/*.cpp; do
+    grep -q '_WIN32' "$source" && windows+=("$here/$source")
+  done
+  pattern=$(printf '%s|' "${windows[@]}")
+  run-clang-tidy -quiet -p "$work/tidy-win32" "^(${pattern%|})$" 2>&1 | without_counts || return 1
+  echo "clang-tidy: no findings in interface/, conversions/, host/ and dtshost/ (i386 Linux, and the ${#windows[@]} sources with Windows code for mingw)"
+}
+
+# clang-tidy counts the warnings that it found in system headers and did not
+# show ("N warnings generated."), and run-clang-tidy names each command it
+# runs: neither is a finding, so neither is printed.
+without_counts() {
+  grep -Ev '^([0-9]+ warnings? generated\.|clang-tidy(-[0-9]+)? .*)$' || true
+}
+
+# in_background NAME COMMAND...: COMMAND in a process group of its own, so
+# that a failure here stops it whole; its output in $work/NAME.out and its
+# exit status in $work/NAME.status.
+in_background() {
+  local name=$1
+  shift
+  set -m
+  { status=0; "$@" >"$work/$name.out" 2>&1 || status=$?; finished "$name" "$status"; } &
+  jobs+=($!)
+  set +m
+}
+
+# show NAME WHAT: NAME's output, and whether it passed.
+show() {
+  echo "== $1"
+  local status=0
+  done_with "$1" || status=1
+  cat "$work/$1.out"
+  [ "$status" -eq 0 ] || { echo "$1: FAILED"; exit 1; }
+}
+
+for tree in "${trees[@]}"; do
+  echo "== configure $tree"
+  cmake --preset "$tree" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+done
+in_background builds build_all
+for workflow in "${workflows[@]}"; do
+  in_background "$workflow" test_workflow "$workflow"
+done
+in_background bench test_bench
+in_background tidy tidy
+tidier=${jobs[-1]}
+
+for tree in "${trees[@]}"; do
+  done_with "$tree.built" || { cat "$work/$tree.build"; echo "$tree: build FAILED"; exit 1; }
+done
+echo "== builds: ${trees[*]}"
+for workflow in "${workflows[@]}"; do
+  show "$workflow"
+  # "100% tests passed, 0 tests failed out of 45"
+  tests=$(grep -Eo 'out of [0-9]+$' "$work/$workflow.out" | grep -Eo '[0-9]+')
+  passed+=("$workflow ($tests test$([ "$tests" -eq 1 ] || echo s))")
+done
+show bench
+passed+=("bench and coverage scripts")
+
+# Nothing else runs while the fuzzers do but clang-tidy, at the lowest
+# priority, on what they leave (its result is shown below).
 echo "== fuzz (12 s a target)"
-built fuzz "$builder"
-builder=""
-# Nothing else runs while the fuzzers do: clang-tidy ends first (its
-# result is shown below).
-wait "$tidier" || true
-bash scripts/fuzz.sh 12 | tee "$log"
-passed+=("fuzz ($(grep -cE '^fuzz_[a-z0-9_]+: ' "$log") targets, 12 s each)")
+bash scripts/fuzz.sh 12 | tee "$work/fuzz.log"
+passed+=("fuzz ($(grep -cE '^fuzz_[a-z0-9_]+: ' "$work/fuzz.log") targets, 12 s each)")
 configure_again_builds_nothing fuzz
 passed+=("a second configure builds nothing")
 
 echo "== clang-format"
 git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 passed+=("clang-format")
-echo "== clang-tidy"
-built tidy "$tidier"
-tidier=""
+# Nothing of ours is left for clang-tidy to yield to: on a machine shared
+# with other work it would wait behind all of that (only root may raise a
+# priority again).
+renice -n 0 -g "$tidier" >/dev/null 2>&1 || true
+show tidy
 passed+=("clang-tidy")
 
+# When each step ended, for whoever makes the run shorter.
+echo "test.sh: seconds at which each step ended: $(sort -k2 -n "$work/ended" | tr '\n' ' ')all $((SECONDS - started))"
 summary=$(printf '%s, ' "${passed[@]}")
 echo "test.sh: all passed: ${summary%, }"

@@ -109,6 +109,8 @@
 //                            at DLL_THREAD_ATTACH (Windows)
 //   BROKEN_THREAD_DETACH_STATE  a TLS callback of its own leaves SSE flushing
 //                            denormals to zero at DLL_THREAD_DETACH (Windows)
+// For --compare:
+//   BROKEN_SLOW              DTSToD takes 20 ms a call and is otherwise right
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +124,10 @@
 #endif
 #if defined(_WIN32)
 #include <windows.h>
+#endif
+
+#if defined(BROKEN_SLOW) && !defined(_WIN32)
+#include <time.h>
 #endif
 
 #include "date_conversion.h"
@@ -223,6 +229,18 @@ int Deeper(int depth) {
   volatile char frame[256];
   frame[0] = static_cast<char>(depth);
   return Deeper(depth + 1) + frame[0];
+}
+#endif
+
+#if defined(BROKEN_SLOW)
+// 20 ms of nothing: a copy on a slow machine, or one that waits for a lock.
+void Slowly() {
+#if defined(_WIN32)
+  Sleep(20);
+#else
+  timespec pause{0, 20'000'000};
+  nanosleep(&pause, nullptr);
+#endif
 }
 #endif
 
@@ -399,6 +417,9 @@ int DTSCONV_CALL DTSToD(CallBlock* block) {
     unsigned quotient = 1, remainder = 0;
     asm volatile("divl %2" : "+a"(quotient), "+d"(remainder) : "r"(0u));
   }
+#endif
+#if defined(BROKEN_SLOW)
+  Slowly();
 #endif
   std::int32_t day = dtsconv::ScannedDateToDayNumber(text);
 #if defined(BROKEN_X87_IN_1900)

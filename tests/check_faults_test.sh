@@ -159,7 +159,8 @@ TABLE
 
 # --compare judges every call through the probe as --check does: a copy
 # that breaks a rule of the calling convention, on every text or on the
-# dates of 1900 alone, differs from the library, with the rule and the text.
+# dates of 1900 alone, differs from the library, with the rule and the text:
+# first on the text given, which --compare compares first.
 case_compare_counts_a_broken_rule_as_a_difference() {
   local fault line
   while IFS='|' read -r fault line; do
@@ -169,8 +170,8 @@ case_compare_counts_a_broken_rule_as_a_difference() {
       fail "$fault: status $status"$'\n'"expected: $line"$'\n'"$(head -n 5 "$work/out")"$'\n'"$(cat "$work/err")"
     fi
   done <<'TABLE'
-stack|differs  DTSToS "" gives *, the other copy * and breaks the calling convention (leaves the stack 4 bytes off: it is not stdcall)
-writes_above|differs  DTSToD "" gives -1, the other copy -1 and breaks the calling convention (writes the caller's stack above its arguments)
+stack|differs  DTSToS "1900/01/01 00:00:00.00" gives 0, the other copy 0 and breaks the calling convention (leaves the stack 4 bytes off: it is not stdcall)
+writes_above|differs  DTSToD "1900/01/01 00:00:00.00" gives 2415020, the other copy 2415020 and breaks the calling convention (writes the caller's stack above its arguments)
 x87_in_1900|differs  DTSToD "1900/01/01 *" gives 2415020, the other copy 2415020 and breaks the calling convention (leaves values on the x87 register stack)
 TABLE
 }

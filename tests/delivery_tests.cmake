@@ -32,7 +32,7 @@ set(broken_faults
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
     missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
-    writes_above needs_alignment x87_in_1900 writes_text job_registers job_stack
+    writes_above needs_alignment x87_in_1900 writes_text job_registers job_stack slow
     early_memory catalogue_drift catalogue_swap catalogue_moves load_state job_result string_slot
     writes_entry past_nul short_cut past_buffer stale_buffer)
 if(WIN32)

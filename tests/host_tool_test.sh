@@ -233,6 +233,11 @@ case_option_messages() {
 --list=1|option --list takes no value
 --csv=yes|option --csv takes no value
 --c|option --c is ambiguous; it could be --check, --compare, --csv
+--=x|"--=x" names no option: a long option is --NAME or --NAME=VALUE
+--time-limit 03600 --list|--time-limit limits each check of --check and each call of --compare; give it with one of them
+--time-limit 003601 --list|option --time-limit needs a whole number of seconds from 1 to 3600, not "003601"
+--stop-after 0 --compare x|option --stop-after needs a whole number of seconds from 1 to 999999, not "0"
+--stop-after 0999999 --list|--stop-after bounds the time that --compare takes; give it with --compare
 --check --list|--list, --check, --explain and --compare are modes of their own; give one of them
 --check 2000/01/01|--check checks the library; it takes no function, no DateTimeString and no --csv
 --explain -f DTSToD|--explain explains all three functions; it takes no --function and no --csv
@@ -325,10 +330,15 @@ case_line_too_long_for_the_string_buffer() {
   check 1 "2000/01/01 12:34:56.78\n$long\n2000/01/01 23:59:59.99\n"
 }
 
+# Refused for the String function when it is evaluated, and for the tool's
+# own limit when it is not.
 case_argument_too_long_for_the_string_buffer() {
   expected='DateTimeString  DTSToDate  calendar date'
-  expected_error="^dtshost: DateTimeString argument 1: cannot read this DateTimeString: it is 266"
+  expected_error="^dtshost: DateTimeString argument 1: cannot read this DateTimeString: it is 266 characters long; dtshost takes a DateTimeString of at most 265 characters $"
   check 1 "" -f DTSToDate "$long"
+  expected='DateTimeString  DTSToDate  calendar date  DTSToTimeString'
+  expected_error="^dtshost: DateTimeString argument 1: cannot read this DateTimeString: it is 266 characters long; DTSToTimeString delivers the time part whole only for a DateTimeString of at most 265 characters $"
+  check 1 "" -f DTSToDate -f dtstots "$long"
 }
 
 # The longest text that fits is evaluated whole.
@@ -703,9 +713,9 @@ case_byte_order_mark_in_two_reads_is_skipped() {
 # --compare: the same library in another folder, under the same file name,
 # agrees on the reference set and on the texts given, of the arguments and
 # of standard input; a copy that takes 2100 for a leap year differs, and the
-# first differences are shown, each text once; a fault in the other copy
-# names it; a missing copy, or an option that --compare does not take, has
-# its status.
+# first differences are shown, each text once, with every difference
+# counted; a fault in the other copy names it; a missing copy, or an option
+# that --compare does not take, has its status.
 case_compare_shows_the_first_differences() {
   mkdir -p "$work/old"
   cp "$library" "$work/old/"
@@ -722,10 +732,13 @@ case_compare_shows_the_first_differences() {
   "${tool[@]}" --compare "$(broken leap_slip)" >"$work/out" 2>"$work/err"
   status=$?
   tr -d '\r' <"$work/out" >"$work/differ"
-  if [ "$status" -ne 8 ] || [ "$(grep -c '^differs  ' "$work/differ")" -ne 10 ] ||
+  # The count of DTSToD's differences, from the line of the reference set.
+  local counted
+  counted=$(sed -nE 's/^the reference set: [0-9]+ texts compared; calls that differ: DTSToD ([0-9]+), DTSToTS 0, DTSToS 0$/\1/p' "$work/differ")
+  if [ "$status" -ne 8 ] || [ "$(grep -c '^differs  ' "$work/differ")" -ne 5 ] ||
      [ "$(sed -n 3p "$work/differ")" != 'differs  DTSToD "2100/02/29 00:00:00.00" gives -1, the other copy 2488128' ] ||
-     [ "$(sort "$work/differ" | uniq -d)" != "" ] ||
-     [ "$(tail -n 1 "$work/differ")" != "the copies differ on the reference set; the first 10 differences are shown" ]; then
+     [ "$(sort "$work/differ" | uniq -d)" != "" ] || [ -z "$counted" ] || [ "$counted" -le 5 ] ||
+     [ "$(tail -n 1 "$work/differ")" != "the copies differ on $counted calls; the first 5 of each function are shown" ]; then
     fail "leap_slip: status $status"$'\n'"$(cat "$work/differ" "$work/err")"
   fi
 
@@ -743,6 +756,91 @@ case_compare_shows_the_first_differences() {
   check 2 "" --compare "$work/old/$library_name" --check
   expected_error="^dtshost: --compare compares all three functions; it takes no --function and no --csv "
   check 2 "" --compare "$work/old/$library_name" -f DTSToD
+}
+
+# The texts given come first, all of them, however many differ: those of
+# the arguments, then those of standard input, the first 5 of them shown
+# and every one counted; the reference set's own come after.
+case_compare_compares_the_texts_given_first_and_always() {
+  local status hour
+  for hour in 1 2 3 4 5 6; do printf '2100/02/29 0%s:00:00.00\n' "$hour"; done |
+    "${tool[@]}" --compare "$(broken leap_slip)" "2100/02/29 12:00:00.00" "2000/01/01 12:34:56.78" - >"$work/out" 2>"$work/err"
+  status=$?
+  tr -d '\r' <"$work/out" >"$work/differ"
+  local shown
+  shown=$(printf 'differs  DTSToD "2100/02/29 %s:00:00.00" gives -1, the other copy 2488128\n' 12 01 02 03 04)
+  if [ "$status" -ne 8 ] || [ "$(sed -n 3,7p "$work/differ")" != "$shown" ] ||
+     [ "$(grep -c '^differs  ' "$work/differ")" -ne 10 ] ||
+     [ "$(grep -c '^the texts given: 8 compared; calls that differ: DTSToD 7, DTSToTS 0, DTSToS 0$' "$work/differ")" -ne 1 ] ||
+     [ -s "$work/err" ]; then
+    fail "status $status"$'\n'"$(cat "$work/differ" "$work/err")"
+  fi
+}
+
+# Both copies are held to the records, as --check holds the library: a copy
+# that writes a byte past DTSToD's slot differs from the real one on every
+# text, as the other copy or as the library, whatever its results.
+case_compare_holds_both_copies_to_the_records() {
+  local copy status
+  for copy in other library; do
+    local -a arguments=(--compare "$(broken writes_past_slot)")
+    [ "$copy" = other ] || arguments=(--compare "$library" --dll "$(broken writes_past_slot)")
+    local blamed="the other copy"
+    [ "$copy" = other ] || blamed="the library"
+    "${tool[@]}" "${arguments[@]}" "2000/01/01 12:34:56.78" >"$work/out" 2>"$work/err"
+    status=$?
+    tr -d '\r' <"$work/out" >"$work/differ"
+    if [ "$status" -ne 8 ] ||
+       [ "$(sed -n 3p "$work/differ")" != "differs  DTSToD \"2000/01/01 12:34:56.78\" gives 2451544, the other copy 2451544; $blamed writes into the CallBlock outside its result" ] ||
+       ! grep -Eq '^the reference set: ([0-9]+) texts compared; calls that differ: DTSToD \1, DTSToTS 0, DTSToS 0$' "$work/differ"; then
+      fail "as $copy: status $status"$'\n'"$(cat "$work/differ" "$work/err")"
+    fi
+  done
+}
+
+# A copy that lacks an export is not usable, as the library or as the
+# other copy, and nothing is compared.
+case_compare_refuses_a_copy_that_lacks_an_export() {
+  expected=""
+  expected_error="^dtshost: [^ ]*broken_missing_export\.(dll|so): the library is not usable: it lacks the exports UFEndJob $"
+  check 3 "" --compare "$(broken missing_export)" "2000/01/01 12:34:56.78"
+  check 3 "" --compare "$library" --dll "$(broken missing_export)"
+}
+
+# --stop-after ends --compare with a copy that takes 20 ms a call, which
+# would take days over the whole reference set: the texts given compared,
+# then as much of the set as the bound leaves (on a busy machine, maybe
+# none of it), and how far it got.
+case_compare_stops_after_the_bound() {
+  "${tool[@]}" --compare "$(broken slow)" --stop-after 3 "2000/01/01 12:34:56.78" >"$work/out" 2>"$work/err"
+  local status=$?
+  tr -d '\r' <"$work/out" >"$work/stopped"
+  local compared total
+  read -r compared total < <(sed -nE 's/^the reference set: ([0-9]+) of its ([0-9]+) texts compared when --stop-after 3 ended the comparison; no call differs$/\1 \2/p' "$work/stopped")
+  if [ "$status" -ne 10 ] || [ "$(sed -n 3p "$work/stopped")" != "the texts given: 1 compared; no call differs" ] ||
+     [ -z "$compared" ] || [ "$compared" -ge "$total" ] ||
+     [ "$(tail -n 1 "$work/stopped")" != "the copies agree on every text compared, but not every text of the reference set was compared" ] ||
+     [ -s "$work/err" ]; then
+    fail "status $status"$'\n'"$(cat "$work/stopped" "$work/err")"
+  fi
+}
+
+# On a terminal (script(1) gives the tool one) --compare shows how far the
+# walk of the reference set has got, on standard error, each line written
+# over the last, once a second; a pipe gets none (the case above). The
+# bound leaves the walk seconds to run, however busy the machine.
+case_compare_shows_its_progress_on_a_terminal() {
+  local command
+  command=$(printf '%q ' "${tool[@]}" --compare "$(broken slow)" --stop-after 8)
+  script -qec "$command" /dev/null </dev/null >"$work/typescript"
+  local status=$?
+  # A Windows console under wine adds its own escape sequences.
+  local shown
+  shown=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/typescript" | tr '\r' '\n' |
+    grep -oE 'dtshost: compared [0-9]+ of [0-9]+ texts of the reference set \([0-9]+%\)' | wc -l)
+  if [ "$status" -ne 10 ] || [ "$shown" -lt 1 ]; then
+    fail "status $status, $shown progress lines"$'\n'"$(head -c 3000 "$work/typescript" | od -c | head -40)"
+  fi
 }
 
 # A fault in the library on a chosen line ends the tool with status 9 and

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "guarded_page.h"
 #if !defined(_WIN32)
@@ -214,6 +215,142 @@ TEST(ReferenceSet, AgreeOnNamesTheDifferenceOfOneText) {
   EXPECT_EQ(difference.text, "!");
   EXPECT_EQ(difference.first.number, 1);
   EXPECT_EQ(difference.second.number, 0);
+}
+
+// A whole walk counts each text that ReferenceSetSize counts, and one whose
+// go_on says no stops where it says so.
+TEST(ReferenceWalk, CountsTheSetAndStopsWhereToldTo) {
+  const ResultSource reference = host::ConversionsReference();
+  const host::WalkEnd whole = host::WalkReferenceSet(reference, reference, host::ReferenceWalk{});
+  EXPECT_TRUE(whole.whole);
+  EXPECT_EQ(whole.compared, host::ReferenceSetSize());
+  EXPECT_GT(whole.compared, 4'000'000u);  // 11,000 years of 12 months of 32 days, and more
+
+  host::ReferenceWalk stopping;
+  stopping.go_on = [](void*, std::uint64_t compared) { return compared < 1000; };
+  const host::WalkEnd stopped = host::WalkReferenceSet(reference, reference, stopping);
+  EXPECT_FALSE(stopped.whole);
+  EXPECT_EQ(stopped.compared, 1000u);
+}
+
+// Every call that differs is handed on, not only the first of each text.
+TEST(ReferenceWalk, HandsOnEveryDifference) {
+  const Alteration everywhere{"every date", ResultKind::Date, [](const char*) { return true; },
+                              Alteration::kAddOne};
+  const ResultSource source{CallAltered, const_cast<Alteration*>(&everywhere)};
+  std::uint64_t dates = 0;
+  host::ReferenceWalk counting;
+  counting.context = &dates;
+  counting.differs = [](void* context, const Difference& difference) {
+    EXPECT_EQ(difference.kind, ResultKind::Date);
+    ++*static_cast<std::uint64_t*>(context);
+  };
+  counting.go_on = [](void*, std::uint64_t compared) { return compared < 20000; };
+  const host::WalkEnd end = host::WalkReferenceSet(source, host::ConversionsReference(), counting);
+  EXPECT_EQ(dates, end.compared);
+  EXPECT_EQ(end.compared, 20000u);
+}
+
+// A source that gives the reference's results, then writes one byte where
+// it must not.
+struct Stray {
+  const char* what;
+  ResultKind kind;
+  // The byte written, from the records' block, or from the String buffer
+  // that the slot names.
+  std::ptrdiff_t offset;
+  bool in_string_buffer;
+  const char* words;  // what the difference says of it
+};
+
+constexpr std::ptrdiff_t kEntryStart = DTSCONV_CALLBLOCK_MIN_SIZE;
+constexpr std::ptrdiff_t kBufferStart = kEntryStart + DTSCONV_PARAMENTRY_MIN_SIZE;
+
+const Stray kStrays[] = {
+    {"a byte past the Date's slot", ResultKind::Date, kSlot + 4, false,
+     "writes into the CallBlock outside its result"},
+    {"the CallBlock's first byte", ResultKind::Number, 0, false,
+     "writes into the CallBlock outside its result"},
+    {"the ParamEntry", ResultKind::Date, kEntryStart + 4, false, "writes into the ParamEntry"},
+    {"the String buffer past the NUL", ResultKind::String, 200, true,
+     "writes into the String buffer past the NUL of its result"},
+    {"a String buffer on a Number call", ResultKind::Number, kBufferStart, false,
+     "writes into a String buffer that is not its own"},
+    {"the byte before the records", ResultKind::Date, -1, false,
+     "writes next to the host's records"},
+    {"the byte past the String buffer", ResultKind::String, DTSCONV_STRING_BUFFER_SIZE, true,
+     "writes next to the host's records"},
+};
+
+std::int32_t CallStraying(void* context, ResultKind kind, CallRecords& records) {
+  const auto* stray = static_cast<const Stray*>(context);
+  const ResultSource reference = host::ConversionsReference();
+  const std::int32_t status = reference.call(reference.context, kind, records);
+  if (kind == stray->kind) {
+    // Through the address, as a library would: the byte may lie outside the records.
+    const std::uintptr_t base = stray->in_string_buffer
+                                    ? host::ReadU32(records.block, kSlot)
+                                    : reinterpret_cast<std::uintptr_t>(records.block);
+    auto* at = reinterpret_cast<volatile unsigned char*>(base + stray->offset);
+    *at = static_cast<unsigned char>(*at ^ 0x5A);
+  }
+  return status;
+}
+
+class FencedCall : public testing::TestWithParam<Stray> {};
+
+TEST_P(FencedCall, FindsTheStrayWrite) {
+  const Stray& stray = GetParam();
+  const ResultSource source{CallStraying, const_cast<Stray*>(&stray)};
+  std::vector<Difference> found;
+  host::ReferenceWalk fenced;
+  fenced.fenced = true;
+  fenced.context = &found;
+  fenced.differs = [](void* context, const Difference& difference) {
+    static_cast<std::vector<Difference>*>(context)->push_back(difference);
+  };
+  host::CompareOneText(host::ConversionsReference(), source, "2000/01/01 12:34:56.78", fenced);
+  ASSERT_EQ(found.size(), 1u) << stray.what;
+  EXPECT_EQ(found[0].kind, stray.kind);
+  EXPECT_EQ(found[0].first_strays, "");
+  EXPECT_EQ(found[0].second_strays, stray.words);
+  // The results agree: the write alone makes the difference.
+  EXPECT_EQ(found[0].first.status, found[0].second.status);
+
+  // Unfenced, the same write goes unseen.
+  Difference difference;
+  EXPECT_TRUE(host::AgreeOn(host::ConversionsReference(), source, "2000/01/01 12:34:56.78",
+                            &difference, false));
+}
+
+std::string StrayName(const testing::TestParamInfo<Stray>& info) {
+  std::string name;
+  bool word = true;
+  for (const char* c = info.param.what; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) {
+      name += word ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+      word = false;
+    } else {
+      word = true;
+    }
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPlace, FencedCall, testing::ValuesIn(kStrays), StrayName);
+
+// The conversions write their results and nothing else, on every text.
+TEST(FencedCall, FindsNothingInTheReference) {
+  std::uint64_t differences = 0;
+  host::ReferenceWalk fenced;
+  fenced.fenced = true;
+  fenced.context = &differences;
+  fenced.differs = [](void* context, const Difference&) {
+    ++*static_cast<std::uint64_t*>(context);
+  };
+  fenced.go_on = [](void*, std::uint64_t compared) { return compared < 300000; };
+  host::WalkReferenceSet(host::ConversionsReference(), host::ConversionsReference(), fenced);
+  EXPECT_EQ(differences, 0u);
 }
 
 }  // namespace

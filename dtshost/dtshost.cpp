@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "dtsconv_version.h"
 #include "fault_guard.h"
 #include "library_check.h"
@@ -63,6 +67,13 @@ int Run(const std::vector<std::string>& arguments) {
 // A worker: "--worker HANDLES COMMAND ARGUMENTS...", as the tool starts it.
 int RunAsWorker(const std::vector<std::string>& arguments) {
   const std::size_t threads_before = host::ThreadCount();
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitized worker looks for leaks now, before the library loads,
+  // and so not again at its end: that check needs to read /proc, which a
+  // library may take from the process, and what a library still holds
+  // when the process ends is no leak of the tool's.
+  __lsan_do_leak_check();
+#endif
   // The worker's own reporters first: the fault reporter passes on to them
   // what is not a fault of the library.
   host::InstallWorkerReporters();

@@ -24,9 +24,12 @@
 #include "fault_guard.h"
 #include "guarded_page.h"
 #include "host_call.h"
+#include "module_notifications.h"
 #include "process_counts.h"
+#include "record_discipline.h"
 #include "reference_check.h"
 #include "system_text.h"
+#include "thread_state.h"
 #include "tool_options.h"
 #include "worked_rows.h"
 #include "worker_channel.h"
@@ -39,6 +42,7 @@ namespace {
 struct Checker {
   const LoadedLibrary& library;
   std::size_t threads_before = 0;   // the worker's threads before it loaded the library
+  ThreadState state_before;         // the state of the thread that loaded it, before
   const char* announced = nullptr;  // the export that the tool was last told of
   std::string not_run;              // why the check cannot run; empty when it can
   const char* text = nullptr;       // the text of the entry point's call that runs
@@ -129,14 +133,6 @@ struct Checker {
 };
 
 using CheckBody = void (*)(Checker&);
-
-// The bytes of the return slot that a call writes: the Date, the Number, or
-// none for a String, whose slot holds the host's buffer address.
-constexpr std::size_t SlotBytesWritten(ResultKind kind) {
-  return kind == ResultKind::Date     ? sizeof(std::int32_t)
-         : kind == ResultKind::Number ? sizeof(double)
-                                      : 0;
-}
 
 void CheckExports(Checker& c) {
   std::string missing;
@@ -277,74 +273,29 @@ void CheckKnownAnswers(Checker& c) {
   }
 }
 
-// Canary bytes before and after each record and the buffer.
-constexpr unsigned char kCanary = 0xA5;
-constexpr std::size_t kGuard = 16;
-
-template <std::size_t N>
-struct Guarded {
-  unsigned char before[kGuard];
-  unsigned char bytes[N];
-  unsigned char after[kGuard];
-};
-
-template <std::size_t N>
-bool Intact(const Guarded<N>& record, std::size_t from = 0) {
-  for (std::size_t i = 0; i < kGuard; ++i) {
-    if (record.before[i] != kCanary || record.after[i] != kCanary) return false;
-  }
-  for (std::size_t i = from; i < N; ++i) {
-    if (record.bytes[i] != kCanary) return false;
-  }
-  return true;
-}
-
 void CheckRecordDiscipline(Checker& c) {
   // A time part of 300 characters comes back cut to 254 and a NUL.
   std::string long_text = "2000/01/01 ";
   long_text.append(300, '7');
   for (const char* text : {kWorkedRows[0].text, long_text.c_str()}) {
-    for (const EntryPoint& call : kEntryPoints) {
-      Guarded<DTSCONV_CALLBLOCK_MIN_SIZE> block;
-      Guarded<DTSCONV_PARAMENTRY_MIN_SIZE> entry;
-      Guarded<DTSCONV_STRING_BUFFER_SIZE> buffer;
-      std::memset(&block, kCanary, sizeof block);
-      std::memset(&entry, kCanary, sizeof entry);
-      std::memset(&buffer, kCanary, sizeof buffer);
-      WriteAddress(block.bytes, DTSCONV_CALLBLOCK_FIRST_PARAMETER, entry.bytes);
-      WriteAddress(entry.bytes, DTSCONV_PARAMENTRY_NEXT, nullptr);
-      WriteAddress(entry.bytes, DTSCONV_PARAMENTRY_TEXT, text);
-      if (call.kind == ResultKind::String) {
-        WriteAddress(block.bytes, DTSCONV_CALLBLOCK_RETURN_SLOT, buffer.bytes);
-      }
-      Guarded<DTSCONV_CALLBLOCK_MIN_SIZE> block_before = block;
-      const Guarded<DTSCONV_PARAMENTRY_MIN_SIZE> entry_before = entry;
-      c.CallEntry(call.name, block.bytes);
-      // Only the slot's bytes may change.
-      std::memcpy(block_before.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT,
-                  block.bytes + DTSCONV_CALLBLOCK_RETURN_SLOT, SlotBytesWritten(call.kind));
-      if (std::memcmp(&block, &block_before, sizeof block) != 0) {
-        c.Fail(std::string(call.name) + " writes outside the return slot of the CallBlock");
-      }
-      if (std::memcmp(&entry, &entry_before, sizeof entry) != 0) {
-        c.Fail(std::string(call.name) + " writes into the ParamEntry");
-      }
-      if (call.kind != ResultKind::String) {
-        if (!Intact(buffer)) c.Fail(std::string(call.name) + " writes into a buffer not its own");
-        continue;
-      }
-      const std::size_t length = std::strlen(text + DTSCONV_TIME_PART_START);
-      const std::size_t kept = std::min(length, std::size_t{DTSCONV_STRING_BUFFER_SIZE - 1});
-      if (std::memcmp(buffer.bytes, text + DTSCONV_TIME_PART_START, kept) != 0 ||
-          buffer.bytes[kept] != '\0') {
-        c.Fail("DTSToTS does not give the time part cut to " + std::to_string(kept) +
-               " characters and a NUL");
-      } else if (!Intact(buffer, kept + 1)) {
-        c.Fail("DTSToTS writes past the NUL of its result");
-      }
+    for (const EntryPoint& entry : kEntryPoints) {
+      struct Call {
+        Checker* checker;
+        const char* name;
+      } call{&c, entry.name};
+      const FencedEntryCall through_checker = [](void* context, unsigned char* block) {
+        auto* call = static_cast<Call*>(context);
+        return call->checker->CallEntry(call->name, block);
+      };
+      const std::string broken =
+          RecordDisciplineBreak(entry.name, entry.kind, text, through_checker, &call);
+      if (!broken.empty()) c.Fail(broken);
     }
   }
 }
+
+// Canary bytes in the records of a call that must write none of them.
+constexpr unsigned char kCanary = 0xA5;
 
 void CheckMissingParameters(Checker& c) {
   for (const EntryPoint& call : kEntryPoints) {
@@ -371,20 +322,25 @@ void CheckMissingParameters(Checker& c) {
   }
 }
 
+// UFErrorRecovery's text for `number`, with the address that it gave.
+std::string ErrorText(Checker& c, std::uint16_t number, const char** address = nullptr) {
+  unsigned char block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
+  std::memcpy(block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
+  const auto* message =
+      reinterpret_cast<const char*>(c.Call("UFErrorRecovery", 2, Checker::Address(block), 0));
+  if (address != nullptr) *address = message;
+  RunningExport("UFErrorRecovery");  // its text is read now
+  std::string copy = message == nullptr ? std::string() : message;
+  RunningExport(nullptr);
+  return copy;
+}
+
+constexpr std::uint16_t kUnknownError = 999;
+
 void CheckErrorTexts(Checker& c) {
-  const auto text = [&c](std::uint16_t number) -> std::string {
-    unsigned char block[DTSCONV_ERRORBLOCK_MIN_SIZE] = {};
-    std::memcpy(block + DTSCONV_ERRORBLOCK_ERROR_NUMBER, &number, sizeof number);
-    const auto* message =
-        reinterpret_cast<const char*>(c.Call("UFErrorRecovery", 2, Checker::Address(block), 0));
-    RunningExport("UFErrorRecovery");  // its text is read now
-    std::string copy = message == nullptr ? std::string() : message;
-    RunningExport(nullptr);
-    return copy;
-  };
-  const std::string none = text(DTSCONV_NO_ERROR);
-  const std::string missing = text(DTSCONV_PARAMETER_MISSING);
-  const std::string unknown = text(999);
+  const std::string none = ErrorText(c, DTSCONV_NO_ERROR);
+  const std::string missing = ErrorText(c, DTSCONV_PARAMETER_MISSING);
+  const std::string unknown = ErrorText(c, kUnknownError);
   if (none != kNoErrorText) {
     c.Fail("the text for NoError is \"" + none + "\", not \"" + kNoErrorText + "\"");
   }
@@ -392,6 +348,91 @@ void CheckErrorTexts(Checker& c) {
     c.Fail("ParameterMissing has no text of its own");
   }
   if (unknown.empty()) c.Fail("error 999 has no text");
+}
+
+// One text of the catalogue or of the error recovery as a host keeps it:
+// where it came from, the address it was given at, and its bytes.
+struct KeptText {
+  std::string where;
+  const char* address;
+  std::string bytes;
+};
+
+// The texts of a table that `getter` describes: `words` 32-bit words an
+// entry, the text's address at offset 0 of each, and, with `entry_point`,
+// an export's address at offset 4, kept as its digits. As many entries as
+// the catalogue should have, with its closing one: the catalogue check
+// judges the shape, this one what stays.
+void KeepTable(Checker& c, const char* getter, std::size_t entry_bytes, bool entry_point,
+               std::vector<KeptText>* kept) {
+  const unsigned char* table = Table(c, getter);
+  if (table == nullptr) return;
+  for (std::size_t i = 0; i <= kFunctions; ++i) {
+    const unsigned char* entry = table + i * entry_bytes;
+    const auto* text = reinterpret_cast<const char*>(ReadU32(entry, 0));
+    const std::string where = std::string(getter) + " entry " + std::to_string(i + 1);
+    kept->push_back({where, text, text == nullptr ? std::string() : std::string(text)});
+    if (entry_point) {
+      kept->push_back({where + "'s entry point", nullptr,
+                       std::to_string(ReadU32(entry, DTSCONV_DEFINITION_ENTRY_POINT))});
+    }
+  }
+  RunningExport(nullptr);
+}
+
+// Every text that the catalogue's tables and the error recovery give now.
+std::vector<KeptText> CatalogueTexts(Checker& c) {
+  std::vector<KeptText> kept;
+  KeepTable(c, "UFGetFunctionDefStrings", DTSCONV_DEFINITION_BYTES, true, &kept);
+  KeepTable(c, "UFGetFunctionTemplates", 4, false, &kept);
+  KeepTable(c, "UFGetFunctionExamples", 4, false, &kept);
+  for (const std::uint16_t number :
+       {std::uint16_t{DTSCONV_NO_ERROR}, std::uint16_t{DTSCONV_PARAMETER_MISSING}, kUnknownError}) {
+    const char* address = nullptr;
+    std::string text = ErrorText(c, number, &address);
+    kept.push_back({"the text of error " + std::to_string(number), address, std::move(text)});
+  }
+  return kept;
+}
+
+// A host reads the catalogue once, at start-up, and keeps what it read,
+// or reads it again later: either way the bytes must be those of the first
+// reading, after any number of calls. So the texts are read again, at the
+// addresses first given and through the getters, after more and more calls
+// of each entry point.
+void CheckCatalogueStability(Checker& c) {
+  const std::vector<KeptText> first = CatalogueTexts(c);
+  if (!c.failure.empty() || !c.not_run.empty()) return;
+  std::size_t calls = 0;
+  for (const std::size_t more : {1, 1, 1, 10, 100, 1000}) {
+    for (std::size_t i = 0; i < more; ++i) {
+      for (const WorkedRow& row : kWorkedRows) {
+        for (const EntryPoint& call : kEntryPoints) {
+          CallRecords records;
+          LayOut(records, row.text, call.kind);
+          c.CallEntry(call.name, records.block);
+        }
+      }
+    }
+    calls += more * std::size(kWorkedRows);
+    const std::string after = " after " + std::to_string(calls) + " calls of each entry point";
+    RunningExport("the catalogue");  // what the tool reads now came from it
+    for (const KeptText& text : first) {
+      if (text.address != nullptr && text.bytes != text.address) {
+        c.Fail(text.where + " changed where it stands" + after + ": \"" + text.address +
+               "\", first \"" + text.bytes + "\"");
+      }
+    }
+    RunningExport(nullptr);
+    const std::vector<KeptText> again = CatalogueTexts(c);
+    for (std::size_t i = 0; i < first.size() && i < again.size(); ++i) {
+      if (again[i].bytes != first[i].bytes) {
+        c.Fail(first[i].where + " is \"" + again[i].bytes + "\"" + after + ", first \"" +
+               first[i].bytes + "\"");
+      }
+    }
+    if (!c.failure.empty() || !c.not_run.empty()) return;
+  }
 }
 
 // Every export once, on top of the calls that the check made before.
@@ -432,34 +473,53 @@ void CheckRegisters(Checker& c) {
   if (!c.broke_registers.empty()) c.Fail(c.broke_registers);
 }
 
-// A library must start no thread: the host calls it from its own.
+// A library must start no thread: the host calls it from its own. A count
+// that the system does not give (0: a process has at least the thread that
+// asks) is no measurement, and the check cannot pass on it.
 void CheckThreads(Checker& c) {
   CallEveryExport(c);
   const std::size_t now = ThreadCount();
-  if (now > c.threads_before) {
+  if (c.threads_before == 0 || now == 0) {
+    c.Fail("cannot count the threads of the process: the system does not say");
+  } else if (now > c.threads_before) {
     c.Fail("the library started a thread: the process has " + std::to_string(now) +
            " threads, and had " + std::to_string(c.threads_before) + " before it loaded it");
   }
 }
 
-// Calls of each entry point, after a few to warm up; the memory of the
+// Calls of each entry point, measured from before the first, so that what
+// the first calls keep counts as much as what the last do; the memory of the
 // process may grow by less than the bound over all of them.
 constexpr int kMemoryCalls = 100000;
 constexpr std::size_t kMemoryBound = 512 * 1024;
 
 void CheckMemory(Checker& c) {
+  const void* entries[std::size(kEntryPoints)];
+  for (std::size_t i = 0; i < std::size(kEntryPoints); ++i) {
+    entries[i] = c.Export(kEntryPoints[i].name);
+    if (entries[i] == nullptr) return c.NotRun(kEntryPoints[i].name);
+  }
   CallRecords records;
-  const auto calls = [&c, &records](const EntryPoint& call, int count) {
-    for (int i = 0; i < count; ++i) {
-      LayOut(records, kWorkedRows[i % std::size(kWorkedRows)].text, call.kind);
-      c.CallEntry(call.name, records.block);
-    }
-  };
-  for (const EntryPoint& call : kEntryPoints) calls(call, 100);
+  const std::uint32_t block = Checker::Address(records.block);
   const std::size_t before = PrivateMemoryBytes();
-  for (const EntryPoint& call : kEntryPoints) calls(call, kMemoryCalls);
+  for (std::size_t e = 0; e < std::size(kEntryPoints); ++e) {
+    const EntryPoint& call = kEntryPoints[e];
+    SendFrame(kFrameRunning, call.name);
+    // Through the probe, but not judged: the registers and stack checks
+    // judge the calls, and the words of a broken rule would be memory of
+    // the tool's own, kept between the measurements.
+    RunningExport(call.name);
+    for (int i = 0; i < kMemoryCalls; ++i) {
+      LayOut(records, kWorkedRows[i % std::size(kWorkedRows)].text, call.kind);
+      CallProbed(entries[e], &block, 1);
+    }
+    RunningExport(nullptr);
+  }
   const std::size_t after = PrivateMemoryBytes();
-  if (after > before + kMemoryBound) {
+  // A process always has memory of its own: 0 is a size that the system did not give.
+  if (before == 0 || after == 0) {
+    c.Fail("cannot measure the memory of the process: the system does not say");
+  } else if (after > before + kMemoryBound) {
     c.Fail("the process grew by " + std::to_string((after - before) / 1024) + " KiB over " +
            std::to_string(kMemoryCalls) + " calls of each function");
   }
@@ -500,6 +560,41 @@ void CheckPageEnd(Checker& c) {
   }
 }
 
+// What a library runs as it loads and as threads start and end must keep
+// the thread's state as a call must: the x87 control word and MXCSR that a
+// thread starts with (0x027F and 0x1F80 on Windows) hold for every
+// calculation of the host's. Loading is judged on the thread that loaded
+// the library, whose state the threads that it starts later inherit on
+// Linux, where a shared object has no notification of threads. On Windows
+// the loader calls the entry point and each TLS callback on every thread
+// that starts and ends, and puts the state back after them under wine: so
+// each is called here, directly through the probe, with each thread reason.
+void CheckNotifications(Checker& c) {
+  const std::uint32_t at_load = BrokenStateRules(c.state_before, ReadThreadState());
+  if (at_load != 0) c.Fail("loading the library " + BrokenRules(ProbedCall{0, 0, at_load}));
+#if defined(_WIN32)
+  std::vector<ModuleNotification> notifications;
+  std::string error;
+  if (!ModuleNotifications(c.library.image(), &notifications, &error)) {
+    c.Fail("cannot read the library's PE headers: " + error);
+    return;
+  }
+  for (const ModuleNotification& notification : notifications) {
+    for (const ThreadReason& reason : kThreadReasons) {
+      const std::string who = notification.name + " at " + reason.name;
+      // The tool learns what runs before it runs, as for an export.
+      SendFrame(kFrameRunning, who);
+      c.announced = nullptr;
+      const std::uint32_t arguments[] = {Checker::Address(c.library.image()), reason.value, 0};
+      RunningExport(who.c_str());
+      const ProbedCall result = CallProbed(notification.function, arguments, 3);
+      RunningExport(nullptr);
+      if (result.broken != 0) c.Fail(who + " " + BrokenRules(result));
+    }
+  }
+#endif
+}
+
 struct Check {
   const char* name;
   const char* what;
@@ -522,6 +617,8 @@ constexpr Check kChecks[] = {
     {"missing parameters", "ParameterMissing without a ParamEntry or a text",
      CheckMissingParameters},
     {"error texts", "a text for each status", CheckErrorTexts},
+    {"catalogue stability", "the catalogue and the error texts kept over calls of the entry points",
+     CheckCatalogueStability},
     {"stack", "every export removes its own arguments (stdcall)", CheckStack},
     {"registers", "EBX, ESI, EDI, EBP, the direction flag, x87 and MXCSR kept by every export",
      CheckRegisters},
@@ -530,6 +627,15 @@ constexpr Check kChecks[] = {
      [](Checker& c) { c.Fail(ReferenceCheckFailure(c.library)); }},
     {"threads", "the library starts no thread", CheckThreads},
     {"memory", "no memory kept over 100000 calls of each function", CheckMemory},
+#if defined(_WIN32)
+    {"notifications",
+     "loading, the entry point and each TLS callback at thread attach and detach keep EBX, ESI, "
+     "EDI, EBP, the direction flag, x87 and MXCSR",
+     CheckNotifications},
+#else
+    {"notifications", "loading keeps the direction flag, x87 and MXCSR of the thread",
+     CheckNotifications},
+#endif
 };
 
 // What a worker said: its library's path, the export it last named, its
@@ -605,8 +711,8 @@ std::size_t CheckCount() {
 }
 
 std::string RunCheckInWorker(const LoadedLibrary& library, std::size_t index,
-                             std::size_t threads_before) {
-  Checker checker{library, threads_before, nullptr, {}, nullptr, {}, {}, {}};
+                             std::size_t threads_before, const ThreadState& state_before) {
+  Checker checker{library, threads_before, state_before, nullptr, {}, nullptr, {}, {}, {}};
   kChecks[index].body(checker);
   if (!checker.not_run.empty()) checker.failure = checker.not_run;
   return checker.failure.empty() ? "pass" : "FAIL " + checker.failure;
@@ -623,6 +729,9 @@ int RunCheckWorker(const std::vector<std::string>& arguments, std::size_t thread
   WorkerWatch* const watch = OwnWatch();
   std::string result;
   {
+    // The loading thread's state before the library loads, for the
+    // notifications check.
+    const ThreadState state_before = ReadThreadState();
     SayStep(watch, kStepLoading);
     const LoadedLibrary library(names_dll ? arguments[2] : DefaultLibraryPath());
     SayStep(watch, 0);
@@ -635,7 +744,7 @@ int RunCheckWorker(const std::vector<std::string>& arguments, std::size_t thread
       return kExitLibrary;
     }
     SendFrame(kFrameLoaded, library.path());
-    result = RunCheckInWorker(library, index, threads_before);
+    result = RunCheckInWorker(library, index, threads_before, state_before);
     // The library is unloaded before the result goes: a library that ends
     // the process as it unloads fails the check.
     SayStep(watch, kStepUnloading);

@@ -6,6 +6,7 @@
 
 #include "loaded_library.h"
 #include "output_stream.h"
+#include "thread_state.h"
 
 namespace host {
 
@@ -31,9 +32,9 @@ std::size_t CheckCount();
 // In the worker: runs check `index` on `library`: "pass" or "FAIL WHY";
 // before each export that it calls, a kFrameRunning frame names it.
 // `threads_before` is the number of the process's threads before it loaded
-// the library.
+// the library, and `state_before` the state of the thread that loaded it.
 std::string RunCheckInWorker(const LoadedLibrary& library, std::size_t index,
-                             std::size_t threads_before);
+                             std::size_t threads_before, const ThreadState& state_before);
 
 // The worker of one check, given "N [--dll PATH]": loads the library, runs
 // the check, unloads the library, and only then sends the result; the

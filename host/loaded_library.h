@@ -26,6 +26,12 @@ class LoadedLibrary {
   void* FindOrdinal(unsigned ordinal) const;
   // The name under which the library exports `address`, or the empty text.
   std::string ExportNameOf(const void* address) const;
+#if defined(_WIN32)
+  // Where the loader mapped the image: its headers, then its sections.
+  const void* image() const {
+    return handle_;
+  }
+#endif
 
  private:
   void* handle_ = nullptr;

@@ -76,6 +76,39 @@
 //   BROKEN_JOB_REGISTERS     UFStartJob changes ESI
 //   BROKEN_JOB_STACK         UFEndJob writes the caller's word just above
 //                            its argument
+// and, where a check could pass on too little:
+//   BROKEN_CATALOGUE_DRIFT   from the third call of each table's getter and
+//                            of UFErrorRecovery on, the first text of each
+//                            table and ParameterMissing's text read otherwise
+//   BROKEN_CATALOGUE_SWAP    from its third call on UFGetFunctionTemplates
+//                            gives another table, whose first template
+//                            differs; the first table stays as it was
+//   BROKEN_CATALOGUE_MOVES   from its third call on UFGetFunctionTemplates
+//                            gives a copy of its table, and writes over the
+//                            first template of the table that it gave before
+//   BROKEN_EARLY_MEMORY      DTSToS keeps 1 MiB on each of its first ten calls
+//   BROKEN_NO_DESCRIPTORS    loading takes away the process's right to open
+//                            files (Linux), so that its counters cannot be read
+// and, what a check must call or look at to see:
+//   BROKEN_JOB_RESULT        DTSToS is a hundredth late while a job runs,
+//                            between UFStartJob and UFEndJob
+//   BROKEN_STRING_SLOT       DTSToTS changes the first byte of its slot, the
+//                            low byte of the host's buffer address
+//   BROKEN_WRITES_ENTRY      DTSToS writes the first byte of its ParamEntry
+//   BROKEN_PAST_NUL          DTSToTS writes a byte after the NUL of its result
+//   BROKEN_SHORT_CUT         DTSToTS cuts a time part at 200 characters, not 254
+//   BROKEN_PAST_BUFFER       DTSToTS writes the byte after the buffer's 255,
+//                            on the record discipline check's own text
+//   BROKEN_STALE_BUFFER      DTSToTS keeps its buffer's address, and DTSToS,
+//                            on the record discipline check's own text,
+//                            writes a byte there
+// and, what runs beside the exports:
+//   BROKEN_LOAD_STATE        a static constructor leaves SSE flushing
+//                            denormals to zero as the library loads
+//   BROKEN_THREAD_ATTACH_STATE  DllMain leaves the x87 precision at 24 bits
+//                            at DLL_THREAD_ATTACH (Windows)
+//   BROKEN_THREAD_DETACH_STATE  a TLS callback of its own leaves SSE flushing
+//                            denormals to zero at DLL_THREAD_DETACH (Windows)
 // For --compare:
 //   BROKEN_SLOW              DTSToD takes 20 ms a call and is otherwise right
 // What a host's process must survive, for the tool's worker:
@@ -97,6 +130,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(BROKEN_NO_DESCRIPTORS) && !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 #if defined(BROKEN_THREAD) || defined(BROKEN_THREAD_FAULT) || defined(BROKEN_HANG) || \
     defined(BROKEN_HANG_ON_TEXT)
 // Only where it is used: <thread> is most of the time that a copy takes to
@@ -323,6 +359,55 @@ __attribute__((constructor)) void StartChild() {
   static_cast<void>(text);
 }
 
+#if defined(BROKEN_NO_DESCRIPTORS) && !defined(_WIN32)
+// No file can be opened from now on; those open stay so.
+__attribute__((constructor)) void TakeDescriptors() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = 0;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+#endif
+
+#if defined(BROKEN_LOAD_STATE) || defined(BROKEN_THREAD_DETACH_STATE)
+void FlushDenormalsToZero() {
+  asm volatile(
+      "subl $4, %esp\n stmxcsr (%esp)\n orl $0x8040, (%esp)\n ldmxcsr (%esp)\n addl $4, %esp");
+}
+#endif
+
+#if defined(BROKEN_LOAD_STATE)
+__attribute__((constructor)) void ChangeStateOnLoad() {
+  FlushDenormalsToZero();
+}
+#endif
+
+#if defined(BROKEN_THREAD_ATTACH_STATE) && defined(_WIN32)
+}  // namespace
+// Called by the C run time's entry point after its own start-up.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_THREAD_ATTACH) {
+    // Precision control (bits 8 and 9) 00: 24 bits.
+    asm volatile(
+        "subl $4, %esp\n fnstcw (%esp)\n andw $0xFCFF, (%esp)\n fldcw (%esp)\n addl $4, %esp");
+  }
+  return TRUE;
+}
+namespace {
+#endif
+
+#if defined(BROKEN_THREAD_DETACH_STATE) && defined(_WIN32)
+void NTAPI FlushToZeroAtDetach(PVOID, DWORD reason, PVOID) {
+  if (reason == DLL_THREAD_DETACH) FlushDenormalsToZero();
+}
+}  // namespace
+// Among the TLS callbacks that the C run time's TLS directory lists, which
+// run from .CRT$XLA to .CRT$XLZ in the order of their sections' names.
+extern "C" __attribute__((section(".CRT$XLY"), used))
+const PIMAGE_TLS_CALLBACK broken_tls_callback = FlushToZeroAtDetach;
+namespace {
+#endif
+
 // The record discipline check's long text: a date, then 300 '7's.
 bool IsTheLongText(const char* text) {
   if (std::strlen(text) != 311) return false;
@@ -361,7 +446,24 @@ void Misbehave() {
 #endif
 }
 
+#if defined(BROKEN_JOB_RESULT)
+bool in_job = false;
+#endif
+#if defined(BROKEN_STALE_BUFFER)
+char* last_buffer = nullptr;
+#endif
+
 int Seconds(CallBlock* block) {
+#if defined(BROKEN_EARLY_MEMORY)
+  // Written, so that the system commits it, and kept.
+  static int early_calls = 0;
+  static char* volatile early_kept;
+  if (early_calls < 10) {
+    ++early_calls;
+    early_kept = new char[1 << 20];
+    std::memset(early_kept, 1, 1 << 20);
+  }
+#endif
 #if defined(BROKEN_MEMORY)
   static char* volatile kept;
   kept = new char[64];
@@ -374,6 +476,18 @@ int Seconds(CallBlock* block) {
 #if defined(BROKEN_FAULTS_ON_TEXT)
   // A read through an address that nothing is mapped at.
   if (text[0] == '#') text = *reinterpret_cast<const char* const volatile*>(0x10);
+#endif
+#if defined(BROKEN_STALE_BUFFER)
+  if (last_buffer != nullptr && IsTheLongText(text)) *last_buffer = 'x';
+#endif
+#if defined(BROKEN_WRITES_ENTRY)
+  *reinterpret_cast<unsigned char*>(records::FirstParameter(block)) = 0;
+#endif
+#if defined(BROKEN_JOB_RESULT)
+  if (in_job) {
+    records::StoreNumber(block, dtsconv::ScannedTimeToHundredths(text) + 1);
+    return DTSCONV_NO_ERROR;
+  }
 #endif
   records::StoreNumber(block, dtsconv::ScannedTimeToHundredths(text));
   return DTSCONV_NO_ERROR;
@@ -459,7 +573,24 @@ int DTSCONV_CALL DTSToTS(CallBlock* block) {
 #if defined(BROKEN_BAD_CALLS)
   if (text[0] == '!') return 3;
 #endif
+#if defined(BROKEN_SHORT_CUT)
+  dtsconv::CopyTimeString(text, records::StringBuffer(block), 201);
+#else
   dtsconv::CopyTimeString(text, records::StringBuffer(block), DTSCONV_STRING_BUFFER_SIZE);
+#endif
+#if defined(BROKEN_PAST_NUL)
+  char* const written = records::StringBuffer(block);
+  written[std::strlen(written) + 1] = 'x';
+#endif
+#if defined(BROKEN_STALE_BUFFER)
+  last_buffer = records::StringBuffer(block);
+#endif
+#if defined(BROKEN_PAST_BUFFER)
+  if (IsTheLongText(text)) records::StringBuffer(block)[DTSCONV_STRING_BUFFER_SIZE] = 'x';
+#endif
+#if defined(BROKEN_STRING_SLOT)
+  reinterpret_cast<unsigned char*>(block)[DTSCONV_CALLBLOCK_RETURN_SLOT] ^= 1;
+#endif
   return DTSCONV_NO_ERROR;
 }
 
@@ -493,11 +624,20 @@ unsigned short DTSCONV_CALL UFGetVersion() {
 #endif
   return DTSCONV_INTERFACE_VERSION;
 }
+#if defined(BROKEN_JOB_RESULT)
+void DTSCONV_CALL UFStartJob(unsigned int) {
+  in_job = true;
+}
+void DTSCONV_CALL UFEndJob(unsigned int) {
+  in_job = false;
+}
+#else
 #if !defined(BROKEN_JOB_REGISTERS)
 void DTSCONV_CALL UFStartJob(unsigned int) {}
 #endif
 #if !defined(BROKEN_MISSING_EXPORT) && !defined(BROKEN_JOB_STACK)
 void DTSCONV_CALL UFEndJob(unsigned int) {}
+#endif
 #endif
 
 }  // extern "C"
@@ -522,16 +662,42 @@ const auto kBadText = reinterpret_cast<const char*>(0x10);
 const char* const kBadText = "Number DTSToSeconds (String)";
 #endif
 
+#if defined(BROKEN_CATALOGUE_DRIFT)
+// Writable, and changed in place by their getters from their third call on.
+char drifting_signature[] = "Date DTSToDate (String)";
+char drifting_template[] = "DTSToDate (!)";
+char drifting_example[] = "\tDTSToDate (DateTimeString)";
+char drifting_missing[] = "Parameter Missing.";
+// The text's last letter in the other case, once the getter has been called twice.
+void Drift(int* calls, char* text) {
+  if (++*calls >= 3) text[std::strlen(text) - 2] ^= 0x20;
+}
+#define FIRST_SIGNATURE drifting_signature
+#define FIRST_TEMPLATE drifting_template
+#define FIRST_EXAMPLE drifting_example
+#define MISSING_TEXT drifting_missing
+#else
+#define FIRST_SIGNATURE "Date DTSToDate (String)"
+#define FIRST_TEMPLATE "DTSToDate (!)"
+#define FIRST_EXAMPLE "\tDTSToDate (DateTimeString)"
+#define MISSING_TEXT "Parameter Missing."
+#endif
+#if defined(BROKEN_CATALOGUE_MOVES)
+// Writable: the first table's text, written over once the table has moved.
+char moving_template[] = "DTSToDate (!)";
+#undef FIRST_TEMPLATE
+#define FIRST_TEMPLATE moving_template
+#endif
+
 const dtsconv::FunctionDefinition kDefinitions[] = {
-    {"Date DTSToDate (String)", DTSToD, 0},
+    {FIRST_SIGNATURE, DTSToD, 0},
     {"String DTSToTimeString (String)", DTSToTS, 0},
     {kBadText, kSeconds, 0},
     {nullptr, nullptr, 0},
 };
-const char* const kTemplates[] = {"DTSToDate (!)", "DTSToTimeString (!)", "DTSToSeconds (!)",
+const char* const kTemplates[] = {FIRST_TEMPLATE, "DTSToTimeString (!)", "DTSToSeconds (!)",
                                   nullptr};
-const char* const kExamples[] = {"\tDTSToDate (DateTimeString)",
-                                 "\tDTSToTimeString (DateTimeString)",
+const char* const kExamples[] = {FIRST_EXAMPLE, "\tDTSToTimeString (DateTimeString)",
                                  "\tDTSToSeconds (DateTimeString)", nullptr};
 #if defined(BROKEN_HUGE_CATALOGUE)
 // The three functions again and again, each table closed after 200,000.
@@ -564,30 +730,63 @@ const TableDescriptor kTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kTemplat
 const TableDescriptor kExamplesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kExamples};
 #endif
 
+#if defined(BROKEN_CATALOGUE_SWAP) || defined(BROKEN_CATALOGUE_MOVES)
+// The table that UFGetFunctionTemplates gives from its third call on.
+#if defined(BROKEN_CATALOGUE_SWAP)
+const char* const kLaterTemplates[] = {"DTSToDate (?)", "DTSToTimeString (!)", "DTSToSeconds (!)",
+                                       nullptr};
+#else
+const char* const kLaterTemplates[] = {"DTSToDate (!)", "DTSToTimeString (!)", "DTSToSeconds (!)",
+                                       nullptr};
+#endif
+const TableDescriptor kLaterTemplatesDescriptor = {DTSCONV_DESCRIPTOR_BYTES, kLaterTemplates};
+int template_calls = 0;
+#endif
+
+#if defined(BROKEN_CATALOGUE_DRIFT)
+// The calls of each getter so far: the three tables' and UFErrorRecovery.
+int getter_calls[4];
+#define DRIFT(getter, text) Drift(&getter_calls[getter], text)
+#else
+#define DRIFT(getter, text)
+#endif
+
 }  // namespace
 
 extern "C" {
 
 const TableDescriptor* DTSCONV_CALL UFGetFunctionDefStrings() {
+  DRIFT(0, FIRST_SIGNATURE);
   FillCatalogue();
   return &kDefinitionsDescriptor;
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates() {
+  DRIFT(1, FIRST_TEMPLATE);
+#if defined(BROKEN_CATALOGUE_SWAP) || defined(BROKEN_CATALOGUE_MOVES)
+  if (++template_calls >= 3) {
+#if defined(BROKEN_CATALOGUE_MOVES)
+    moving_template[0] = 'X';
+#endif
+    return &kLaterTemplatesDescriptor;
+  }
+#endif
   FillCatalogue();
   return &kTemplatesDescriptor;
 }
 const TableDescriptor* DTSCONV_CALL UFGetFunctionExamples() {
+  DRIFT(2, FIRST_EXAMPLE);
   FillCatalogue();
   return &kExamplesDescriptor;
 }
 
 const char* DTSCONV_CALL UFErrorRecovery(const ErrorBlock* block, unsigned int) {
   const std::uint16_t number = records::ErrorNumber(block);
+  DRIFT(3, MISSING_TEXT);
 #if defined(BROKEN_ERROR_TEXT)
   if (number == DTSCONV_NO_ERROR) return "Fine.";
 #endif
   if (number == DTSCONV_NO_ERROR) return "No Error.";
-  if (number == DTSCONV_PARAMETER_MISSING) return "Parameter Missing.";
+  if (number == DTSCONV_PARAMETER_MISSING) return MISSING_TEXT;
   return "Unknown Error.";
 }
 

@@ -24,8 +24,9 @@ fail() {
 }
 
 # run ARGS...: the tool, at most 120 s, its standard output in $work/out
-# and its standard error in $work/err, each at most 64 KiB (ulimit -f
-# counts 512-byte blocks), CR LF read as LF; the exit status in $status.
+# and its standard error in $work/err, each at most 128 KiB (ulimit -f
+# counts blocks of 1024 bytes in bash), CR LF read as LF; the exit status
+# in $status.
 run() {
   (
     ulimit -f 128
@@ -73,7 +74,7 @@ writes_past_slot|all|record discipline|DTSToD writes outside the return slot of 
 leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1
 bad_calls|all|reference|the library faulted (access violation) in DTSToD
 wrong_answer|all|known answers,reference|DTSToD "1582/10/04 23:59:59.99" gives 2299160, not 2299159
-catalogue|all|catalogue|the library faulted (access violation) in UFGetFunctionDefStrings
+catalogue|all|catalogue,catalogue stability|the library faulted (access violation) in UFGetFunctionDefStrings
 missing_export|all|exports,lifecycle,stack,registers,threads|missing: UFEndJob
 lifecycle|all|lifecycle|UFInitialize does not return 0
 version|all|interface version|UFGetVersion gives 2.0, not 1.0
@@ -82,23 +83,37 @@ error_text|all|error texts|the text for NoError is "Fine.", not "No Error."
 page_end|all|page end,reference|DTSToTS gives another result for "2000/01/01 12:34:56.78" at the end of a page
 worked_row|all|known answers|DTSToD "1600/02/29 06:00:00.00" gives 2305507, not 2305506
 worked_row_at_page_end|all|page end|DTSToTS gives another result for "9999/12/31 23:59:59.99" at the end of a page
-leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the reference -1
-bad_calls|all|reference|the library faulted (access violation) in DTSToD
 ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
-constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|loading the library ended the process with signal 11 (SIGSEGV)
-ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
+job_result|all|lifecycle|DTSToS gives 4529679.000000 in a job and 4529678.000000 after UFTerminate
+string_slot|all|record discipline|DTSToTS changes the buffer's address in the return slot
+writes_entry|all|record discipline|DTSToS writes into the ParamEntry
+past_nul|all|record discipline|DTSToTS writes past the NUL of its result
+past_buffer|all|record discipline|DTSToTS writes outside its buffer
+stale_buffer|all|record discipline|DTSToS writes into a buffer not its own
+short_cut|all|record discipline,reference|DTSToTS does not give the time part cut to 254 characters and a NUL
+catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after +([0-9]) calls of each entry point: "Parameter MissinG.", first "Parameter Missing."
+catalogue_swap|all|catalogue stability|UFGetFunctionTemplates entry 1 is "DTSToDate (?)" after +([0-9]) calls of each entry point, first "DTSToDate (!)"
+catalogue_moves|all|catalogue stability|UFGetFunctionTemplates entry 1 changed where it stands after +([0-9]) calls of each entry point: "XTSToDate (!)", first "DTSToDate (!)"
+early_memory|all|memory|the process grew by * KiB over 100000 calls of each function
+no_descriptors|linux|threads,memory|cannot count the threads of the process: the system does not say
+load_state|all|notifications|loading the library changes MXCSR
+thread_attach_state|windows|notifications|the entry point at DLL_THREAD_ATTACH changes the x87 control word
+thread_detach_state|windows|notifications|TLS callback +([0-9]) at DLL_THREAD_DETACH changes MXCSR
+constructor|linux|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory,notifications|loading the library ended the process with signal 11 (SIGSEGV)
+ordinal_only|windows|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory|by ordinal only: DTSToD, DTSToS, DTSToTS, UFEndJob, UFErrorRecovery, UFGetFunctionDefStrings, UFGetFunctionExamples, UFGetFunctionTemplates, UFGetVersion, UFInitialize, UFStartJob, UFTerminate
 writes_above|all|stack,reference|DTSToD writes the caller's stack above its arguments
 needs_alignment|all|stack,registers,reference|the library faulted (access violation) in DTSToD
 job_registers|all|registers|UFStartJob changes ESI
 job_stack|all|stack|UFEndJob writes the caller's stack above its arguments
-writes_text|all|known answers,record discipline,stack,registers,page end,threads,memory|the library wrote into the DateTimeString that it was given, which is read-only, in DTSToTS
+writes_text|all|known answers,record discipline,catalogue stability,stack,registers,page end,threads,memory|the library wrote into the DateTimeString that it was given, which is read-only, in DTSToTS
 x87_in_1900|all|reference|DTSToD "1900/01/01 *" gives 2415020 and breaks the calling convention (leaves values on the x87 register stack), the reference 2415020
 TABLE
 }
 
 system=$([ "$extension" = dll ] && echo windows || echo linux)
 
-# One row: the checks that fail, and the line of the first.
+# One row: the checks that fail, and the line of the first (a copy has one
+# row on each system: the build refuses a second).
 check_fault() {
   local fault=$1 rows=0 where checks line
   while IFS='|' read -r name where checks line; do
@@ -252,8 +267,8 @@ TABLE
 worker_faults() {
   cat <<'TABLE'
 own_handler|all|reference|DTSToD ended the process with status 0
-exit_at_unload|all|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,stack,registers,page end,reference,threads,memory|unloading the library ended the process with status 0
-forged_report|all|known answers,record discipline,stack,registers,page end,reference,threads,memory|DTSToD ended the process with status 0
+exit_at_unload|all|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory,notifications|unloading the library ended the process with status 0
+forged_report|all|known answers,record discipline,catalogue stability,stack,registers,page end,reference,threads,memory|DTSToD ended the process with status 0
 TABLE
 }
 
@@ -331,7 +346,7 @@ case_the_library_s_streams_are_not_the_tool_s() {
   for fault in "${copies[@]}"; do
     local started=$SECONDS
     run --check --dll "$(broken "$fault")"
-    if [ "$status" -ne 0 ] || [ "$(tail -n 1 "$work/out")" != "all 14 checks passed" ] ||
+    if [ "$status" -ne 0 ] || ! [[ "$(tail -n 1 "$work/out")" =~ ^all\ [0-9]+\ checks\ passed$ ]] ||
        [ -s "$work/err" ] || [ $((SECONDS - started)) -ge 60 ]; then
       fail "$fault --check: status $status after $((SECONDS - started)) s"$'\n'"$(cat "$work/out" "$work/err")"
     fi

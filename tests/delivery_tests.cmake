@@ -13,6 +13,8 @@ add_test(NAME c_host COMMAND c_host)
 
 dts_add_test(calendar_date_test calendar_date_test.cpp)
 target_link_libraries(calendar_date_test PRIVATE dtshost_parts)
+dts_add_test(notifications_test notifications_test.cpp)
+target_link_libraries(notifications_test PRIVATE dtshost_parts)
 dts_add_test(reference_comparison_test reference_comparison_test.cpp)
 target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_reference)
 # The fuzzers' reference from the C library (fuzz/sscanf_reference.h), which
@@ -31,13 +33,18 @@ set(broken_faults
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
     missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
     writes_above needs_alignment x87_in_1900 writes_text job_registers job_stack slow
+    early_memory catalogue_drift catalogue_swap catalogue_moves load_state job_result string_slot
+    writes_entry past_nul short_cut past_buffer stale_buffer
     # What the tool's worker must survive.
     own_handler exit_at_unload streams_to_null closes_streams forged_report hang_on_text)
 if(NOT WIN32)
   list(APPEND broken_faults child_keeps_pipes)
 endif()
 if(WIN32)
-  list(APPEND broken_faults raise ordinal_only ordinals handled_fault)
+  list(APPEND broken_faults raise ordinal_only ordinals handled_fault thread_attach_state
+       thread_detach_state)
+else()
+  list(APPEND broken_faults no_descriptors)
 endif()
 file(STRINGS ${DTS_DEF_FILE} exports REGEX "^  [A-Za-z]+@[0-9]+ @[0-9]+$")
 foreach(fault IN LISTS broken_faults)
@@ -129,10 +136,13 @@ foreach(row IN LISTS check_fault_rows)
   string(REGEX MATCH "^([a-z0-9_]+)\\|([a-z]+)\\|" row "${row}")
   if(CMAKE_MATCH_2 STREQUAL "all" OR (WIN32 AND CMAKE_MATCH_2 STREQUAL "windows")
      OR (NOT WIN32 AND CMAKE_MATCH_2 STREQUAL "linux"))
+    # A second row of a copy for the same system would run it again.
+    if(fault_${CMAKE_MATCH_1} IN_LIST check_fault_names)
+      message(FATAL_ERROR "check_faults_test.sh: more than one row of ${CMAKE_MATCH_1} for this system")
+    endif()
     list(APPEND check_fault_names fault_${CMAKE_MATCH_1})
   endif()
 endforeach()
-list(REMOVE_DUPLICATES check_fault_names)
 list(TRANSFORM check_fault_cases REPLACE "^case_([a-z0-9_]+).*" "\\1")
 foreach(case IN LISTS check_fault_names check_fault_cases)
   add_test(NAME check_faults.${case}

@@ -450,14 +450,25 @@ broken() {
 # build on two processors takes twenty seconds and more for it).
 check_limit=(--time-limit 90)
 
-# --check: one line a check, then the summary; status 0 when all pass.
+# --check: the path, one line a check, then the summary; status 0 when all
+# pass. The manual's transcript (docs/dtshost.md) is the one report of a
+# whole run: the Windows builds run it line for line (the docs_examples
+# test), and here, on Linux, the checks must be the manual's, in its
+# order, with its summary; their words and the path are this system's.
 case_check_passes_on_the_real_library() {
+  [[ $program != *.exe ]] || return 0
+  local manual expected
+  manual=$(dirname "${BASH_SOURCE[0]}")/../docs/dtshost.md
+  expected=$(sed -n '/^\$ dtshost --check$/,/^all [0-9]* checks passed$/p' "$manual" |
+             sed -n 's/^\(pass  [^:]*\):.*/\1/p; /^all /p')
+  [ -n "$expected" ] || fail "no --check transcript in $manual"
   "${tool[@]}" --check "${check_limit[@]}" >"$work/out" 2>"$work/err"
   local status=$?
   tr -d '\r' <"$work/out" >"$work/checks"
-  if [ "$status" -ne 0 ] || [ "$(grep -c '^pass  ' "$work/checks")" -ne 14 ] ||
-     ! tail -n 1 "$work/checks" | grep -qx 'all 14 checks passed' || [ -s "$work/err" ]; then
-    fail "status $status"$'\n'"$(cat "$work/checks" "$work/err")"
+  if [ "$status" -ne 0 ] || [ -s "$work/err" ] ||
+     [ "$(sed -n '2,$s/^\(pass  [^:]*\):.*/\1/p; /^all /p' "$work/checks")" != "$expected" ] ||
+     [ "$(sed -n 1p "$work/checks")" != "$(cd "$(dirname "$program")" && pwd)/$library_name" ]; then
+    fail "status $status"$'\n'"$(cat "$work/checks" "$work/err")"$'\n'"expected:"$'\n'"$expected"
   fi
 }
 

@@ -1,4 +1,6 @@
 // record_discipline_test.cpp -- the entry points write their slot and nothing else.
+#include "record_discipline.h"
+
 #include <cstring>
 #include <string>
 
@@ -27,44 +29,33 @@ struct FilledRecords {
   }
 };
 
+// The call of the test, straight to the entry point that `entry` points to.
+std::int32_t Direct(void* entry, unsigned char* block) {
+  return (*static_cast<DtsconvEntryPoint*>(entry))(host::AsCallBlock(block));
+}
+
+// Each entry point writes its slot, and a String its buffer up to the NUL
+// of the time part cut at 254, and not one byte else; by the rules that
+// dtshost --check judges a copy by (record_discipline.h).
 TEST(RecordDiscipline, AResultFillsExactlyItsSlot) {
-  const char* text = "2000/01/01 12:34:56.78";
-  for (const host::EntryPoint& entry : host::kEntryPoints) {
-    FilledRecords call(text, entry.kind);
-    const FilledRecords before = call;
-    ASSERT_EQ(EntryPointNamed(entry.name)(host::AsCallBlock(call.records.block)), DTSCONV_NO_ERROR)
-        << entry.name;
-
-    // Offsets 2 to 5 for a Date, 2 to 9 for a Number, none for a String.
-    const std::size_t slot_bytes = entry.kind == ResultKind::Date     ? 4
-                                   : entry.kind == ResultKind::Number ? 8
-                                                                      : 0;
-    for (std::size_t i = 0; i < sizeof call.records.block; ++i) {
-      if (i >= DTSCONV_CALLBLOCK_RETURN_SLOT && i < DTSCONV_CALLBLOCK_RETURN_SLOT + slot_bytes)
-        continue;
-      EXPECT_EQ(call.records.block[i], before.records.block[i])
-          << entry.name << " block byte " << i;
+  const std::string long_time = "2000/01/01 " + std::string(300, '7');
+  for (const char* text : {"2000/01/01 12:34:56.78", long_time.c_str(), "2000/01/01"}) {
+    for (const host::EntryPoint& entry : host::kEntryPoints) {
+      DtsconvEntryPoint function = EntryPointNamed(entry.name);
+      EXPECT_EQ(host::RecordDisciplineBreak(entry.name, entry.kind, text, Direct, &function), "")
+          << text;
     }
-    EXPECT_EQ(0, std::memcmp(call.records.entry, before.records.entry, sizeof call.records.entry))
-        << entry.name;
-    EXPECT_EQ(call.text, text) << entry.name;
-
-    if (entry.kind == ResultKind::Date) {
-      std::int32_t date;
-      std::memcpy(&date, call.records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof date);
-      EXPECT_EQ(date, 2451544);
-    } else if (entry.kind == ResultKind::Number) {
-      double number;
-      std::memcpy(&number, call.records.block + DTSCONV_CALLBLOCK_RETURN_SLOT, sizeof number);
-      EXPECT_EQ(number, 4529678.0);
-    }
-    // Only the String call writes its buffer: the text, its NUL, and nothing past.
-    const std::string written = entry.kind == ResultKind::String ? "12:34:56.78" : "";
-    const std::size_t untouched_from = entry.kind == ResultKind::String ? written.size() + 1 : 0;
-    EXPECT_EQ(std::string(call.records.buffer, written.size()), written);
-    for (std::size_t i = untouched_from; i < sizeof call.records.buffer; ++i)
-      ASSERT_EQ(call.records.buffer[i], kBufferFill) << entry.name << " buffer byte " << i;
   }
+}
+
+// And the results in the slot are the conversions' own: a Date, a Number.
+TEST(RecordDiscipline, TheSlotHoldsTheResult) {
+  FilledRecords date("2000/01/01 12:34:56.78", ResultKind::Date);
+  ASSERT_EQ(EntryPointNamed("DTSToD")(host::AsCallBlock(date.records.block)), DTSCONV_NO_ERROR);
+  EXPECT_EQ(host::SlotDate(date.records), 2451544);
+  FilledRecords seconds("2000/01/01 12:34:56.78", ResultKind::Number);
+  ASSERT_EQ(EntryPointNamed("DTSToS")(host::AsCallBlock(seconds.records.block)), DTSCONV_NO_ERROR);
+  EXPECT_EQ(host::SlotNumber(seconds.records), 4529678.0);
 }
 
 // No first parameter, no text, or no block at all: ParameterMissing, and

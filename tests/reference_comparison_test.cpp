@@ -143,8 +143,9 @@ TEST_P(ReferenceSet, FindsTheOneDifference) {
   }
 }
 
-// Each case named for what it alters: "TheLastDate".
-std::string CaseName(const testing::TestParamInfo<Alteration>& info) {
+// Each case named for its `what`: "TheLastDate".
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
   std::string name;
   bool word = true;
   for (const char* c = info.param.what; *c != '\0'; ++c) {
@@ -158,7 +159,8 @@ std::string CaseName(const testing::TestParamInfo<Alteration>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPath, ReferenceSet, testing::ValuesIn(kAlterations), CaseName);
+INSTANTIATE_TEST_SUITE_P(EachPath, ReferenceSet, testing::ValuesIn(kAlterations),
+                         CaseName<Alteration>);
 
 TEST(ReferenceSet, ShowsEachTextOnceAndStopsAtTheMost) {
   const Alteration everywhere{"every date", ResultKind::Date, [](const char*) { return true; },
@@ -323,21 +325,7 @@ TEST_P(FencedCall, FindsTheStrayWrite) {
                             &difference, false));
 }
 
-std::string StrayName(const testing::TestParamInfo<Stray>& info) {
-  std::string name;
-  bool word = true;
-  for (const char* c = info.param.what; *c != '\0'; ++c) {
-    if (std::isalnum(static_cast<unsigned char>(*c))) {
-      name += word ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-      word = false;
-    } else {
-      word = true;
-    }
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachPlace, FencedCall, testing::ValuesIn(kStrays), StrayName);
+INSTANTIATE_TEST_SUITE_P(EachPlace, FencedCall, testing::ValuesIn(kStrays), CaseName<Stray>);
 
 // The conversions write their results and nothing else, on every text.
 TEST(FencedCall, FindsNothingInTheReference) {

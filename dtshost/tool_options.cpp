@@ -166,12 +166,6 @@ bool CheckModes(const ToolOptions& options, std::string* error) {
     *error = "--check checks the library; it takes no function, no DateTimeString and no --csv";
     return false;
   }
-  if (options.time_limit != 0 && !options.check && !compares) {
-    *error =
-        "--time-limit limits each check of --check and each call of --compare; give it with one of "
-        "them";
-    return false;
-  }
   if (options.stop_after != 0 && !compares) {
     *error = "--stop-after bounds the time that --compare takes; give it with --compare";
     return false;
@@ -291,9 +285,8 @@ const char* ToolUsage() {
          "                       in a process of its own; a line for each check\n"
          "                       says what it holds\n"
          "      --time-limit SECONDS\n"
-         "                       give each check of --check, and each call of a\n"
-         "                       copy in --compare, at most SECONDS (1 to 3600;\n"
-         "                       default: 30)\n"
+         "                       give each call of the library at most SECONDS\n"
+         "                       (1 to 3600; default: 30), in every mode\n"
          "      --explain        show how each DateTimeString is read, field by\n"
          "                       field, and check the library's results against it\n"
          "      --compare OTHER  compare the library with the copy at OTHER on the\n"

@@ -184,7 +184,7 @@ case_huge_catalogue_is_not_usable() {
   fi
 }
 
-# --time-limit takes 1 to 3600 seconds, and only with --check.
+# --time-limit takes 1 to 3600 seconds.
 case_time_limit_option() {
   local arguments message
   while IFS='|' read -r arguments message; do
@@ -197,7 +197,6 @@ case_time_limit_option() {
 --check --time-limit 0|option --time-limit needs a whole number of seconds from 1 to 3600, not "0"
 --check --time-limit 3601|option --time-limit needs a whole number of seconds from 1 to 3600, not "3601"
 --check --time-limit 1s|option --time-limit needs a whole number of seconds from 1 to 3600, not "1s"
---time-limit 5 --list|--time-limit limits each check of --check and each call of --compare; give it with one of them
 TABLE
   # Long enough for a worker to start under wine on a loaded machine.
   run --check --time-limit 8 --dll "$(broken hang)"
@@ -309,6 +308,7 @@ own_handler|--csv|5000|%bad|line 5001: DTSToD on "%bad" ended the process with s
 own_handler||5000|%bad|line 5001: DTSToD on "%bad" ended the process with status 0
 own_handler||3|%bad|line 4: DTSToD on "%bad" ended the process with status 0
 hang_on_text|--csv|3|%hang|line 4: DTSToD on "%hang" did not return within 30 s
+hang_on_text|--time-limit=03|3|%hang|line 4: DTSToD on "%hang" did not return within 3 s
 TABLE
   # A copy that ends the process as it is unloaded: every row, then the end named.
   lines 3 >"$work/in"

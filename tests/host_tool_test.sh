@@ -234,7 +234,6 @@ case_option_messages() {
 --csv=yes|option --csv takes no value
 --c|option --c is ambiguous; it could be --check, --compare, --csv
 --=x|"--=x" names no option: a long option is --NAME or --NAME=VALUE
---time-limit 03600 --list|--time-limit limits each check of --check and each call of --compare; give it with one of them
 --time-limit 003601 --list|option --time-limit needs a whole number of seconds from 1 to 3600, not "003601"
 --stop-after 0 --compare x|option --stop-after needs a whole number of seconds from 1 to 999999, not "0"
 --stop-after 0999999 --list|--stop-after bounds the time that --compare takes; give it with --compare

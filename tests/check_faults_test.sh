@@ -30,7 +30,7 @@ fail() {
 run() {
   (
     ulimit -f 128
-    timeout 120 "${tool[@]}" "$@" >"$work/out" 2>"$work/err"
+    timeout 180 "${tool[@]}" "$@" >"$work/out" 2>"$work/err"
   )
   status=$?
   sed -i 's/\r$//' "$work/out" "$work/err"
@@ -63,7 +63,7 @@ throw|windows|record discipline|DTSToTS @(raised a C++ exception|ended the proce
 raise|windows|record discipline|DTSToTS raised exception 0xE06D7363 (a C++ exception)
 int3|linux|record discipline|DTSToTS ended the process with signal 5 (SIGTRAP, a breakpoint)
 int3|windows|record discipline|DTSToTS raised exception 0x80000003 (a breakpoint)
-hang|all|record discipline|DTSToTS did not return within 60 s
+hang|all|record discipline|DTSToTS did not return within 30 s
 recursion|linux|record discipline|the library faulted (access violation) in DTSToTS
 recursion|windows|record discipline|the library faulted (stack overflow) in DTSToTS
 thread|all|threads|the library started a thread: the process has 2 threads, and had 1 before it loaded it
@@ -119,10 +119,10 @@ check_fault() {
   while IFS='|' read -r name where checks line; do
     [ "$name" = "$fault" ] && { [ "$where" = all ] || [ "$where" = "$system" ]; } || continue
     rows=$((rows + 1))
-    # Room for the reference check, the longest, on a machine busy with
-    # every other test (the sanitized build on two processors takes twenty
-    # seconds and more for it); the copy that hangs waits out one limit.
-    run --check --time-limit 60 --dll "$(broken "$fault")"
+    # The default limit: it bounds each call, not a check, so it leaves
+    # room for any call on a machine busy with every other test; the copy
+    # that hangs waits out one limit.
+    run --check --dll "$(broken "$fault")"
     local failed first
     failed=$(sed -n 's/^FAIL  \([^:]*\):.*/\1/p' "$work/out" | paste -sd,)
     first=$(sed -n 's/^FAIL  [^:]*: //p' "$work/out" | head -n 1)
@@ -347,7 +347,7 @@ case_the_library_s_streams_are_not_the_tool_s() {
     local started=$SECONDS
     run --check --dll "$(broken "$fault")"
     if [ "$status" -ne 0 ] || ! [[ "$(tail -n 1 "$work/out")" =~ ^all\ [0-9]+\ checks\ passed$ ]] ||
-       [ -s "$work/err" ] || [ $((SECONDS - started)) -ge 60 ]; then
+       [ -s "$work/err" ] || [ $((SECONDS - started)) -ge 150 ]; then
       fail "$fault --check: status $status after $((SECONDS - started)) s"$'\n'"$(cat "$work/out" "$work/err")"
     fi
     run --dll "$(broken "$fault")" "2000/01/01 12:34:56.78" 1999/12/31

@@ -608,7 +608,15 @@ int DTSCONV_CALL UFInitialize() {
 #if defined(BROKEN_LIFECYCLE)
   return 1;
 #endif
-#if defined(BROKEN_THREAD)
+#if defined(BROKEN_THREAD) && defined(_WIN32)
+  // The thread sleeps in the system's code, never again in the library's:
+  // it outlives the library's unloading without a fault, so that this copy
+  // breaks the rule of the threads alone.
+  void* const sleep = reinterpret_cast<void*>(&Sleep);
+  CloseHandle(CreateThread(nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(sleep),
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(INFINITE)), 0,
+                           nullptr));
+#elif defined(BROKEN_THREAD)
   std::thread([] {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }).detach();

@@ -79,7 +79,7 @@ int main() {
           const std::int32_t date = host::SlotDate(records[i]);
           out.append(shown, host::WriteDate(date, shown));
           out += ',';
-          out.append(shown, host::WriteDayNumber(date, shown));
+          out.append(shown, dtshost::WriteDayNumber(date, shown));
           break;
         }
         case host::ResultKind::Number:

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace host {
+namespace dtshost {
 
 namespace byte_runs {
 
@@ -140,4 +140,4 @@ inline void OverfillSpaces(char* to, std::size_t count) {
   }
 }
 
-}  // namespace host
+}  // namespace dtshost

@@ -6,7 +6,9 @@
 
 #include "decimal_digits.h"
 
-namespace host {
+namespace dtshost {
+
+using host::WriteTwoDigits;
 
 namespace {
 
@@ -119,4 +121,4 @@ std::string ShowDayNumber(std::int32_t day_number) {
   return {shown, WriteDayNumber(day_number, shown)};
 }
 
-}  // namespace host
+}  // namespace dtshost

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace host {
+namespace dtshost {
 
 struct CalendarDate {
   int year = 0;
@@ -35,4 +35,4 @@ inline constexpr std::size_t kShownDateSize = 24;
 char* WriteDayNumber(std::int32_t day_number, char* first);
 std::string ShowDayNumber(std::int32_t day_number);
 
-}  // namespace host
+}  // namespace dtshost

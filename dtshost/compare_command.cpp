@@ -12,7 +12,11 @@
 #include "tool_options.h"
 #include "worker_channel.h"
 
-namespace host {
+namespace dtshost {
+
+using host::CallRecords;
+using host::LoadedLibrary;
+using host::ResultKind;
 
 namespace {
 
@@ -230,4 +234,4 @@ int FinishComparison(const CopyComparison& comparison, OutputStream* out) {
   return differ > 0 ? kExitCheckFailed : kExitStopped;
 }
 
-}  // namespace host
+}  // namespace dtshost

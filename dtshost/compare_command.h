@@ -19,7 +19,7 @@
 #include "reference_check.h"
 #include "worker_process.h"
 
-namespace host {
+namespace dtshost {
 
 // The differences shown of each function, on the texts given and on the
 // reference set each; the rest are counted.
@@ -63,9 +63,9 @@ struct CopyComparison {
 // In the worker: finds both copies' exports, writes both paths, and starts
 // the clock of `stop_after` seconds (0: no bound); false, with why in
 // `error`, when a copy lacks an export.
-bool StartComparison(const LoadedLibrary& first, const LoadedLibrary& second, WorkerWatch* watch,
-                     unsigned stop_after, CopyComparison* comparison, OutputStream* out,
-                     std::string* error);
+bool StartComparison(const host::LoadedLibrary& first, const host::LoadedLibrary& second,
+                     WorkerWatch* watch, unsigned stop_after, CopyComparison* comparison,
+                     OutputStream* out, std::string* error);
 
 // Compares the copies on one text given, writing a difference found.
 void CompareOnText(const char* text, CopyComparison* comparison, OutputStream* out);
@@ -79,4 +79,4 @@ void CompareOnReferenceSet(CopyComparison* comparison, OutputStream* out);
 // agree on every text compared but the bound ended the walk early.
 int FinishComparison(const CopyComparison& comparison, OutputStream* out);
 
-}  // namespace host
+}  // namespace dtshost

@@ -32,41 +32,42 @@ namespace {
 
 // A write that fails ends the tool at once: nothing that follows could be seen.
 [[noreturn]] void WriteFailed(unsigned long error) {
-  host::Complain("cannot write standard output: " +
-                 (error == 0 ? std::string("nothing was written") : host::SystemReason(error)));
-  std::exit(host::kExitWrite);
+  dtshost::Complain("cannot write standard output: " +
+                    (error == 0 ? std::string("nothing was written") : host::SystemReason(error)));
+  std::exit(dtshost::kExitWrite);
 }
 
 // --help or --version.
-int PrintAbout(const host::ToolOptions& options, host::OutputStream* out) {
-  out->WriteLines(options.help ? std::string(host::ToolUsage())
+int PrintAbout(const dtshost::ToolOptions& options, dtshost::OutputStream* out) {
+  out->WriteLines(options.help ? std::string(dtshost::ToolUsage())
                                : std::string("dtshost ") + DTSCONV_VERSION_TEXT + "\n");
   out->Flush();
-  return host::kExitOk;
+  return dtshost::kExitOk;
 }
 
 int Run(const std::vector<std::string>& arguments) {
-  host::OutputStream out(1, WriteFailed);
+  dtshost::OutputStream out(1, WriteFailed);
 
-  host::ToolOptions options;
+  dtshost::ToolOptions options;
   std::string error;
-  if (!host::ParseToolOptions(arguments, &options, &error)) return host::UsageError(error);
+  if (!dtshost::ParseToolOptions(arguments, &options, &error)) return dtshost::UsageError(error);
   if (options.help || options.version) return PrintAbout(options, &out);
-  const unsigned seconds = options.time_limit == 0 ? host::kDefaultTimeLimit : options.time_limit;
-  host::StopWorkersOnSignal();
+  const unsigned seconds =
+      options.time_limit == 0 ? dtshost::kDefaultTimeLimit : options.time_limit;
+  dtshost::StopWorkersOnSignal();
   const int status =
       options.check
-          ? host::CheckLibrary(options.dll, seconds, &out)
-          : host::RunModeInWorker(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
-                                  seconds, &out);
+          ? dtshost::CheckLibrary(options.dll, seconds, &out)
+          : dtshost::RunModeInWorker(
+                std::vector<std::string>(arguments.begin() + 1, arguments.end()), seconds, &out);
   // Asked to stop: what was written is out, and the signal ends the tool.
-  host::StopAsAsked();
+  dtshost::StopAsAsked();
   return status;
 }
 
 // A worker: "--worker HANDLES COMMAND ARGUMENTS...", as the tool starts it.
 int RunAsWorker(const std::vector<std::string>& arguments) {
-  const std::size_t threads_before = host::ThreadCount();
+  const std::size_t threads_before = dtshost::ThreadCount();
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitized worker looks for leaks now, before the library loads,
   // and so not again at its end: that check needs to read /proc, which a
@@ -76,23 +77,24 @@ int RunAsWorker(const std::vector<std::string>& arguments) {
 #endif
   // The worker's own reporters first: the fault reporter passes on to them
   // what is not a fault of the library.
-  host::InstallWorkerReporters();
-  host::InstallFaultReporter(host::kExitFault);
-  if (!host::BecomeWorker(arguments[2])) {
-    return host::UsageError(std::string(host::kWorkerProcessOption) + " is for dtshost itself");
+  dtshost::InstallWorkerReporters();
+  host::InstallFaultReporter(dtshost::kExitFault);
+  if (!dtshost::BecomeWorker(arguments[2])) {
+    return dtshost::UsageError(std::string(dtshost::kWorkerProcessOption) +
+                               " is for dtshost itself");
   }
-  host::SendStandardErrorWith(host::SendMessageLines);
+  host::SendStandardErrorWith(dtshost::SendMessageLines);
   const std::vector<std::string> rest(arguments.begin() + 4, arguments.end());
-  if (arguments[3] == host::kCheckCommand) {
-    return host::CloseWorker(host::RunCheckWorker(rest, threads_before));
+  if (arguments[3] == dtshost::kCheckCommand) {
+    return dtshost::CloseWorker(dtshost::RunCheckWorker(rest, threads_before));
   }
   std::vector<std::string> tool_arguments = {arguments[0]};
   tool_arguments.insert(tool_arguments.end(), rest.begin(), rest.end());
-  if (arguments[3] == host::kModesCommand) {
-    return host::CloseWorker(host::RunModesWorker(tool_arguments));
+  if (arguments[3] == dtshost::kModesCommand) {
+    return dtshost::CloseWorker(dtshost::RunModesWorker(tool_arguments));
   }
-  return host::CloseWorker(
-      host::UsageError(std::string(host::kWorkerProcessOption) + " is for dtshost itself"));
+  return dtshost::CloseWorker(
+      dtshost::UsageError(std::string(dtshost::kWorkerProcessOption) + " is for dtshost itself"));
 }
 
 int Main(const std::vector<std::string>& arguments) {
@@ -100,18 +102,18 @@ int Main(const std::vector<std::string>& arguments) {
   // A closed pipe is a write error like any other, reported with its status.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
-  if (arguments.size() >= 4 && arguments[1] == host::kWorkerProcessOption) {
+  if (arguments.size() >= 4 && arguments[1] == dtshost::kWorkerProcessOption) {
     return RunAsWorker(arguments);
   }
   // The tool calls no library, but its handler still gives a signal sent
   // to it the system's own action, as a sanitizer's handler would not.
-  host::InstallFaultReporter(host::kExitFault);
+  host::InstallFaultReporter(dtshost::kExitFault);
   try {
     return Run(arguments);
   } catch (const std::bad_alloc&) {
     // Without a std::string, which could need memory of its own.
     host::WriteStandardError("dtshost: not enough memory\n");
-    return host::kExitMemory;
+    return dtshost::kExitMemory;
   }
 }
 

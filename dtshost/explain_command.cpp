@@ -9,7 +9,15 @@
 #include "result_table.h"
 #include "text_explanation.h"
 
-namespace host {
+namespace dtshost {
+
+using host::Call;
+using host::CallResult;
+using host::CatalogueFunction;
+using host::ResultKind;
+using host::RunningExport;
+using host::RunningName;
+using host::Show;
 
 namespace {
 
@@ -89,4 +97,4 @@ bool ExplainOne(const std::string& text, const std::vector<CatalogueFunction>& f
   return same;
 }
 
-}  // namespace host
+}  // namespace dtshost

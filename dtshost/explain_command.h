@@ -7,12 +7,12 @@
 #include "catalogue_reader.h"
 #include "output_stream.h"
 
-namespace host {
+namespace dtshost {
 
 // Explains `text` (at most kLongestText characters, no NUL) and compares
 // the library's results through `functions`; false when the library gives
 // another result than the explanation.
-bool ExplainOne(const std::string& text, const std::vector<CatalogueFunction>& functions,
+bool ExplainOne(const std::string& text, const std::vector<host::CatalogueFunction>& functions,
                 OutputStream* out);
 
-}  // namespace host
+}  // namespace dtshost

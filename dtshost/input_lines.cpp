@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-namespace host {
+namespace dtshost {
 
 namespace {
 
@@ -226,4 +226,4 @@ bool LineReader::NextAnyLine(InputText* line) {
   return true;
 }
 
-}  // namespace host
+}  // namespace dtshost

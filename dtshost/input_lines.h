@@ -8,7 +8,7 @@
 
 #include "dtsconv.h"
 
-namespace host {
+namespace dtshost {
 
 // The longest text whose time part, from character 11 on, fits the String
 // buffer whole: a longer one would come back cut from DTSToTimeString.
@@ -82,4 +82,4 @@ class LineReader {
   std::string long_line_;  // the kept part of a line that spans two blocks
 };
 
-}  // namespace host
+}  // namespace dtshost

@@ -35,7 +35,43 @@
 #include "worker_channel.h"
 #include "worker_process.h"
 
-namespace host {
+namespace dtshost {
+
+using host::BrokenRules;
+using host::CallProbed;
+using host::CallRecords;
+using host::DefaultLibraryPath;
+using host::DescribedTable;
+using host::EntryPoint;
+using host::Escaped;
+using host::ExpectedFunction;
+using host::FencedEntryCall;
+using host::FullLibraryPath;
+using host::GuardedPage;
+using host::InterfaceVersionText;
+using host::kEntryPoints;
+using host::kExpectedCatalogue;
+using host::kKnownExports;
+using host::kNoErrorText;
+using host::KnownExport;
+using host::kRegisterRules;
+using host::kStackRules;
+using host::kWorkedRows;
+using host::LayOut;
+using host::LibraryFileName;
+using host::LoadedLibrary;
+using host::ProbedCall;
+using host::ReadU32;
+using host::RecordDisciplineBreak;
+using host::ResultKind;
+using host::RunningExport;
+using host::RunningOnText;
+using host::SlotDate;
+using host::SlotNumber;
+using host::SlotText;
+using host::WorkedRow;
+using host::WriteAddress;
+using host::WriteStandardError;
 
 namespace {
 
@@ -802,4 +838,4 @@ int CheckLibrary(const std::string& dll, unsigned seconds, OutputStream* out) {
   return failed == 0 ? kExitOk : kExitCheckFailed;
 }
 
-}  // namespace host
+}  // namespace dtshost

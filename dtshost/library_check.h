@@ -8,7 +8,7 @@
 #include "output_stream.h"
 #include "thread_state.h"
 
-namespace host {
+namespace dtshost {
 
 // The worker's command for one check: "check N [--dll PATH]" runs check N alone.
 inline constexpr const char* kCheckCommand = "check";
@@ -33,7 +33,7 @@ std::size_t CheckCount();
 // before each export that it calls, a kFrameRunning frame names it.
 // `threads_before` is the number of the process's threads before it loaded
 // the library, and `state_before` the state of the thread that loaded it.
-std::string RunCheckInWorker(const LoadedLibrary& library, std::size_t index,
+std::string RunCheckInWorker(const host::LoadedLibrary& library, std::size_t index,
                              std::size_t threads_before, const ThreadState& state_before);
 
 // The worker of one check, given "N [--dll PATH]": loads the library, runs
@@ -43,6 +43,6 @@ int RunCheckWorker(const std::vector<std::string>& arguments, std::size_t thread
 
 // The names of the exports of kKnownExports that `library` lacks, comma
 // separated; empty when it has every one.
-std::string MissingExports(const LoadedLibrary& library);
+std::string MissingExports(const host::LoadedLibrary& library);
 
-}  // namespace host
+}  // namespace dtshost

@@ -35,7 +35,21 @@
 #include "worker_channel.h"
 #include "worker_process.h"
 
-namespace host {
+namespace dtshost {
+
+using host::CallExport;
+using host::CatalogueFunction;
+using host::DefaultLibraryPath;
+using host::InterfaceVersionText;
+using host::LoadedLibrary;
+using host::OnFaultThatEnds;
+using host::ReadCatalogue;
+using host::ResultKind;
+using host::RunningExport;
+using host::StandardErrorIsATerminal;
+using host::SystemCodePageText;
+using host::SystemReason;
+using host::WriteStandardError;
 
 namespace {
 
@@ -520,4 +534,4 @@ int RunModeInWorker(const std::vector<std::string>& arguments, unsigned seconds,
   return status;
 }
 
-}  // namespace host
+}  // namespace dtshost

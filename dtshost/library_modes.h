@@ -7,7 +7,7 @@
 
 #include "output_stream.h"
 
-namespace host {
+namespace dtshost {
 
 // The worker's command for these modes: "run ARGUMENTS...", the tool's own.
 inline constexpr const char* kModesCommand = "run";
@@ -24,4 +24,4 @@ int RunModeInWorker(const std::vector<std::string>& arguments, unsigned seconds,
 // CloseWorker.
 int RunModesWorker(const std::vector<std::string>& tool_arguments);
 
-}  // namespace host
+}  // namespace dtshost

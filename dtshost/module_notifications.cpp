@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace host {
+namespace dtshost {
 
 static_assert(kThreadReasons[0].value == DLL_THREAD_ATTACH &&
               kThreadReasons[1].value == DLL_THREAD_DETACH);
@@ -79,5 +79,5 @@ bool ModuleNotifications(const void* image, std::vector<ModuleNotification>* fou
   }
 }
 
-}  // namespace host
+}  // namespace dtshost
 #endif

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace dtshost {
 
 // The thread reasons that the loader gives, as the system numbers them.
 struct ThreadReason {
@@ -34,5 +34,5 @@ struct ModuleNotification {
 bool ModuleNotifications(const void* image, std::vector<ModuleNotification>* found,
                          std::string* error);
 
-}  // namespace host
+}  // namespace dtshost
 #endif

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace host {
+namespace dtshost {
 
 namespace {
 
@@ -135,4 +135,4 @@ void OutputStream::MakeRoom(std::size_t size) {
   if (size > buffer_.size()) buffer_.resize(size);
 }
 
-}  // namespace host
+}  // namespace dtshost

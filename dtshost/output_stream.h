@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace dtshost {
 
 class OutputStream {
  public:
@@ -80,4 +80,4 @@ class OutputStream {
 #endif
 };
 
-}  // namespace host
+}  // namespace dtshost

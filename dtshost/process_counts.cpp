@@ -14,7 +14,7 @@
 #include <cstdlib>
 #endif
 
-namespace host {
+namespace dtshost {
 
 #if defined(_WIN32)
 
@@ -75,4 +75,4 @@ std::size_t PrivateMemoryBytes() {
 
 #endif
 
-}  // namespace host
+}  // namespace dtshost

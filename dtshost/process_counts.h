@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace host {
+namespace dtshost {
 
 // The threads of this process now, and the bytes of its private memory in
 // use (committed on Windows, the data segment and the anonymous mappings
@@ -11,4 +11,4 @@ namespace host {
 std::size_t ThreadCount();
 std::size_t PrivateMemoryBytes();
 
-}  // namespace host
+}  // namespace dtshost

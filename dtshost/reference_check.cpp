@@ -7,7 +7,20 @@
 #include "escaped_text.h"
 #include "fault_guard.h"
 
-namespace host {
+namespace dtshost {
+
+using host::BrokenRules;
+using host::CallProbed;
+using host::CallRecords;
+using host::CallResult;
+using host::Escaped;
+using host::LoadedLibrary;
+using host::ProbedCall;
+using host::ReadU32;
+using host::ResultKind;
+using host::RunningExport;
+using host::RunningOnText;
+using host::Show;
 
 namespace {
 
@@ -93,4 +106,4 @@ std::string ReferenceCheckFailure(const LoadedLibrary& library) {
                              : DescribeDifference(differences.front(), "the reference");
 }
 
-}  // namespace host
+}  // namespace dtshost

@@ -7,7 +7,7 @@
 #include "loaded_library.h"
 #include "reference_comparison.h"
 
-namespace host {
+namespace dtshost {
 
 // The entry points of a library by name, for LibrarySource: DTSToD,
 // DTSToTS and DTSToS, each with the name that a fault message gives its
@@ -26,7 +26,7 @@ struct LibraryEntries {
 
 // The three entry points of `library` by name; false when one is missing,
 // and then the missing ones, comma separated, in `missing`.
-bool FindEntries(const LoadedLibrary& library, LibraryEntries* entries, std::string* missing);
+bool FindEntries(const host::LoadedLibrary& library, LibraryEntries* entries, std::string* missing);
 
 // The library's functions as a source of results: each call names its
 // export for the fault guard and goes through the stack probe, so that a
@@ -44,6 +44,6 @@ std::string DescribeDifference(const Difference& difference, const std::string& 
 
 // The reference check of --check: each function of `library` against the
 // conversions on the reference set. Empty when they agree; else why not.
-std::string ReferenceCheckFailure(const LoadedLibrary& library);
+std::string ReferenceCheckFailure(const host::LoadedLibrary& library);
 
-}  // namespace host
+}  // namespace dtshost

@@ -19,7 +19,19 @@
 #include "guarded_page.h"
 #include "time_conversions.h"
 
-namespace host {
+namespace dtshost {
+
+using host::CallRecords;
+using host::CallResult;
+using host::GuardedPage;
+using host::LayOut;
+using host::ReadU32;
+using host::ResultKind;
+using host::ResultOf;
+using host::SlotDate;
+using host::SlotText;
+using host::WriteAddress;
+using host::WriteU32;
 
 namespace {
 
@@ -487,4 +499,4 @@ bool AgreeOn(const ResultSource& first, const ResultSource& second, const char* 
   return false;
 }
 
-}  // namespace host
+}  // namespace dtshost

@@ -20,7 +20,7 @@
 
 #include "host_call.h"
 
-namespace host {
+namespace dtshost {
 
 // One source of results. `call` calls the function of `kind` on `records`,
 // which LayOut has laid out for one text, and gives its status; the result
@@ -29,7 +29,7 @@ namespace host {
 // which a source that calls through no probe leaves 0). A call that broke
 // one differs from every other, whatever it gave.
 struct ResultSource {
-  std::int32_t (*call)(void* context, ResultKind kind, CallRecords& records);
+  std::int32_t (*call)(void* context, host::ResultKind kind, host::CallRecords& records);
   void* context;
 };
 
@@ -38,11 +38,11 @@ ResultSource ConversionsReference();
 
 // A text on which two sources differ, and what each gives there.
 struct Difference {
-  ResultKind kind;
-  std::string text;       // the text's bytes
-  std::string placement;  // where the text lay: empty for ordinary memory
-  CallResult first;       // what the first source gives: its status and, for NoError, its result
-  CallResult second;      // and the second
+  host::ResultKind kind;
+  std::string text;         // the text's bytes
+  std::string placement;    // where the text lay: empty for ordinary memory
+  host::CallResult first;   // what the first source gives: its status and, for NoError, its result
+  host::CallResult second;  // and the second
   // What each call wrote outside its result, in words ("writes into the
   // ParamEntry"); empty when it wrote nothing there, or when the walk did
   // not look (ReferenceWalk::fenced).
@@ -94,4 +94,4 @@ std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
 bool AgreeOn(const ResultSource& first, const ResultSource& second, const char* text,
              Difference* difference, bool fenced = false);
 
-}  // namespace host
+}  // namespace dtshost

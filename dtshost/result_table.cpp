@@ -7,7 +7,7 @@
 
 #include "byte_runs.h"
 
-namespace host {
+namespace dtshost {
 
 namespace {
 
@@ -253,4 +253,4 @@ void TableWriter::WriteCsv(const std::string_view* cells, const bool* plain) {
   out_->Commit(static_cast<std::size_t>(at - start));
 }
 
-}  // namespace host
+}  // namespace dtshost

@@ -9,7 +9,7 @@
 
 #include "output_stream.h"
 
-namespace host {
+namespace dtshost {
 
 struct TableColumn {
   std::string title;
@@ -97,4 +97,4 @@ class TableWriter {
   std::size_t held_rows_ = 0;
 };
 
-}  // namespace host
+}  // namespace dtshost

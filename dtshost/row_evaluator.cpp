@@ -4,7 +4,21 @@
 #include "byte_runs.h"
 #include "fault_guard.h"
 
-namespace host {
+namespace dtshost {
+
+using host::CallAgain;
+using host::CatalogueFunction;
+using host::ErrorText;
+using host::LoadedLibrary;
+using host::ResultKind;
+using host::RunningExport;
+using host::RunningName;
+using host::SetUpRepeatedCall;
+using host::SlotDate;
+using host::SlotNumber;
+using host::SlotText;
+using host::WriteDate;
+using host::WriteNumber;
 
 RowEvaluator::RowEvaluator(const LoadedLibrary& library,
                            std::vector<const CatalogueFunction*> functions)
@@ -86,4 +100,4 @@ bool RowEvaluator::Evaluate(std::string_view text) {
   return ok;
 }
 
-}  // namespace host
+}  // namespace dtshost

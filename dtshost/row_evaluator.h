@@ -14,14 +14,15 @@
 #include "loaded_library.h"
 #include "result_table.h"
 
-namespace host {
+namespace dtshost {
 
 // The row is the text, then each function's result; a Date adds the
 // calendar date it stands for. Nothing is allocated per row, but for an
 // error status.
 class RowEvaluator {
  public:
-  RowEvaluator(const LoadedLibrary& library, std::vector<const CatalogueFunction*> functions);
+  RowEvaluator(const host::LoadedLibrary& library,
+               std::vector<const host::CatalogueFunction*> functions);
 
   // The columns of the rows, with their titles.
   std::vector<TableColumn> Columns() const;
@@ -38,18 +39,18 @@ class RowEvaluator {
  private:
   // One chosen function: what it is called with, and room for what it gives.
   struct Call {
-    ResultKind kind;
+    host::ResultKind kind;
     const char* export_name;  // what a fault message names
     std::size_t cell;         // its first cell in the row
-    RepeatedCall call;        // a String stays in its buffer
-    std::array<char, kShownNumberSize> number;
+    host::RepeatedCall call;  // a String stays in its buffer
+    std::array<char, host::kShownNumberSize> number;
     std::array<char, kShownDateSize> date;
     std::string error;
   };
   void ShowError(Call& call, std::int32_t status);
 
-  const LoadedLibrary& library_;
-  std::vector<const CatalogueFunction*> functions_;
+  const host::LoadedLibrary& library_;
+  std::vector<const host::CatalogueFunction*> functions_;
   std::array<char, kLongestText + 1> text_{};  // the text with its NUL
   // Set up once, never moved: each call's frame holds addresses in it.
   std::unique_ptr<Call[]> calls_;
@@ -58,4 +59,4 @@ class RowEvaluator {
   std::unique_ptr<bool[]> plain_;
 };
 
-}  // namespace host
+}  // namespace dtshost

@@ -19,7 +19,7 @@
 
 #include "byte_runs.h"
 
-namespace host {
+namespace dtshost {
 
 // The ring's bytes follow its header in the memory that both map; their
 // number, a power of two, is the tool's choice (a file's size may be
@@ -129,4 +129,4 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
   }
 }
 
-}  // namespace host
+}  // namespace dtshost

@@ -17,7 +17,7 @@
 #include "scan_pattern.h"
 #include "time_conversions.h"
 
-namespace host {
+namespace dtshost {
 
 namespace {
 
@@ -168,4 +168,4 @@ TextExplanation ExplainText(const char* text) {
   return explanation;
 }
 
-}  // namespace host
+}  // namespace dtshost

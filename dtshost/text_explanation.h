@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace dtshost {
 
 struct FieldReading {
   const char* name;        // "year"
@@ -43,4 +43,4 @@ struct TextExplanation {
 
 TextExplanation ExplainText(const char* text);
 
-}  // namespace host
+}  // namespace dtshost

@@ -3,7 +3,12 @@
 
 #include "call_probe.h"
 
-namespace host {
+namespace dtshost {
+
+using host::kClearsDirection;
+using host::kEmptiesX87Stack;
+using host::kKeepsControlWord;
+using host::kKeepsMxcsr;
 
 ThreadState ReadThreadState() {
   ThreadState state;
@@ -37,4 +42,4 @@ std::uint32_t BrokenStateRules(const ThreadState& before, const ThreadState& aft
   return broken;
 }
 
-}  // namespace host
+}  // namespace dtshost

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace dtshost {
 
 struct ThreadState {
   std::uint16_t control_word = 0;  // the x87 control word
@@ -26,4 +26,4 @@ ThreadState ReadThreadState();
 // the x87 register stack, the direction flag set.
 std::uint32_t BrokenStateRules(const ThreadState& before, const ThreadState& after);
 
-}  // namespace host
+}  // namespace dtshost

@@ -4,7 +4,11 @@
 #include "system_text.h"
 #include "tool_options.h"
 
-namespace host {
+namespace dtshost {
+
+using host::LibraryFileName;
+using host::LoadedLibrary;
+using host::WriteStandardError;
 
 void Complain(const std::string& message) {
   WriteStandardError("dtshost: " + message + "\n");
@@ -25,4 +29,4 @@ int NotLoaded(const LoadedLibrary& library, bool named) {
   return kExitLibrary;
 }
 
-}  // namespace host
+}  // namespace dtshost

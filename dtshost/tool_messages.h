@@ -5,7 +5,7 @@
 
 #include "loaded_library.h"
 
-namespace host {
+namespace dtshost {
 
 // "dtshost: MESSAGE" and a line break on standard error.
 void Complain(const std::string& message);
@@ -15,6 +15,6 @@ int UsageError(const std::string& message);
 
 // Why the library did not load, and kExitLibrary; the hint where to put
 // it only when the user named no library (`named` false).
-int NotLoaded(const LoadedLibrary& library, bool named);
+int NotLoaded(const host::LoadedLibrary& library, bool named);
 
-}  // namespace host
+}  // namespace dtshost

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace host {
+namespace dtshost {
 
 namespace {
 
@@ -331,4 +331,4 @@ const char* ToolUsage() {
          "     and the copies agree on every text compared\n";
 }
 
-}  // namespace host
+}  // namespace dtshost

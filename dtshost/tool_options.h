@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace dtshost {
 
 // Exit codes of dtshost. What each means is said once, in the "Exit status"
 // list of the usage text (ToolUsage), which --help prints and the manual
@@ -58,4 +58,4 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions* op
 // The text that --help prints; it ends with the list of exit statuses.
 const char* ToolUsage();
 
-}  // namespace host
+}  // namespace dtshost

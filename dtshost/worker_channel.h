@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace dtshost {
 
 enum FrameKind : char {
   kFrameLoaded = '@',   // the library loaded: its full path
@@ -72,4 +72,4 @@ inline void SendFrame(char kind, std::string_view payload) {
 // WriteStandardError (SendStandardErrorWith).
 void SendMessageLines(std::string_view text);
 
-}  // namespace host
+}  // namespace dtshost

@@ -8,7 +8,9 @@
 #include <csignal>
 #endif
 
-namespace host {
+namespace dtshost {
+
+using host::SystemReason;
 
 const char* SignalName(unsigned long signal) {
 #if defined(_WIN32)
@@ -126,4 +128,4 @@ const char* ExceptionName(unsigned long code) {
   }
 }
 
-}  // namespace host
+}  // namespace dtshost

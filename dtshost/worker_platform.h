@@ -9,7 +9,7 @@
 
 #include "worker_process.h"
 
-namespace host {
+namespace dtshost {
 
 // A started worker: its process, its channel, the pipe of its standard
 // output and error, and the watch that both map.
@@ -45,4 +45,4 @@ void KillWorker(StartedWorker* worker);
 // with its code, unless `end` already says kTimedOut) and frees all.
 void ReapWorker(StartedWorker* worker, WorkerEnd* end);
 
-}  // namespace host
+}  // namespace dtshost

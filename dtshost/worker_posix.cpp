@@ -20,7 +20,11 @@
 #include "worker_channel.h"
 #include "worker_platform.h"
 
-namespace host {
+namespace dtshost {
+
+using host::call_watch;
+using host::watched_names;
+using host::WriteFaultReportsWith;
 
 struct StartedWorker {
   pid_t pid = 0;
@@ -364,4 +368,4 @@ int CloseWorker(int status) {
   return status + kClosedExit;
 }
 
-}  // namespace host
+}  // namespace dtshost

@@ -20,7 +20,7 @@
 #include "fault_guard.h"
 #include "row_ring.h"
 
-namespace host {
+namespace dtshost {
 
 // The hidden option that starts the tool as a worker:
 // "--worker HANDLES ARGUMENTS...", HANDLES naming what it inherits.
@@ -57,7 +57,7 @@ struct WorkerEnd {
 // two per call of the library, where a frame for each call would cost more
 // than the call. Whatever ends the worker, the tool reads what ran then.
 struct WorkerWatch {
-  CallWatch call;                // each call of an export, as RunningExport says it
+  host::CallWatch call;          // each call of an export, as RunningExport says it
   volatile std::uint32_t step;   // the WorkerStep that runs; 0: none but a call perhaps
   volatile std::uint32_t steps;  // the steps begun, so that the tool sees each new one
   // The text that evaluation has at the library now: where it comes from
@@ -193,4 +193,4 @@ const char* ExceptionName(unsigned long code);
 // when it has one.
 std::string ExceptionText(unsigned long code);
 
-}  // namespace host
+}  // namespace dtshost

@@ -10,7 +10,10 @@
 #include "worker_platform.h"
 #include "worker_process.h"
 
-namespace host {
+namespace dtshost {
+
+using host::kWatchedNames;
+using host::WriteStandardError;
 
 namespace {
 
@@ -166,4 +169,4 @@ void PassOnLibraryOutput(const WorkerEnd& end) {
   }
 }
 
-}  // namespace host
+}  // namespace dtshost

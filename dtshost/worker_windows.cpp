@@ -11,7 +11,13 @@
 #include "worker_channel.h"
 #include "worker_platform.h"
 
-namespace host {
+namespace dtshost {
+
+using host::call_watch;
+using host::ModulePath;
+using host::watched_names;
+using host::WideFromUtf8;
+using host::WriteFaultReportsWith;
 
 namespace {
 
@@ -385,4 +391,4 @@ int CloseWorker(int status) {
   ExitProcess(static_cast<UINT>(status + kClosedExit));
 }
 
-}  // namespace host
+}  // namespace dtshost

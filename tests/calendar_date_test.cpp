@@ -21,8 +21,8 @@ TEST(DayNumberToDate, GivesBackEveryCountedDateFromMinus4713To9999) {
   int checked = 0;
   for (CountedDate date = FirstCountedDate(); date.year <= 9999; date = NextCountedDate(date)) {
     if (NumberIsShared(date)) continue;
-    host::CalendarDate shown;
-    ASSERT_TRUE(host::DayNumberToDate(date.number, &shown)) << date.number;
+    dtshost::CalendarDate shown;
+    ASSERT_TRUE(dtshost::DayNumberToDate(date.number, &shown)) << date.number;
     ASSERT_EQ(shown.year, date.year) << date.number;
     ASSERT_EQ(shown.month, date.month) << date.number;
     ASSERT_EQ(shown.day, date.day) << date.number;
@@ -49,7 +49,7 @@ TEST(ShowDayNumber, WritesTheDateWithItsCalendar) {
       {-1, "invalid"},
       {-2, "invalid"},
   };
-  for (const auto& c : cases) EXPECT_EQ(host::ShowDayNumber(c.number), c.shown) << c.number;
+  for (const auto& c : cases) EXPECT_EQ(dtshost::ShowDayNumber(c.number), c.shown) << c.number;
 }
 
 }  // namespace

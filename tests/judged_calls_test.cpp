@@ -54,16 +54,16 @@ asm(".text\n"
     "  ret $4\n");
 extern "C" void EspAsStatus() asm("dts_esp_as_status");
 
-host::LibraryEntries EntriesOf(const void* function) {
-  host::LibraryEntries entries;
+dtshost::LibraryEntries EntriesOf(const void* function) {
+  dtshost::LibraryEntries entries;
   for (const void*& entry : entries.entry) entry = function;
   return entries;
 }
 
 // Each function's call names its own export for the fault guard.
 TEST(LibrarySource, NamesEachExportForTheFaultGuard) {
-  host::LibraryEntries entries = EntriesOf(reinterpret_cast<const void*>(Sevens));
-  const host::ResultSource source = host::LibrarySource(&entries);
+  dtshost::LibraryEntries entries = EntriesOf(reinterpret_cast<const void*>(Sevens));
+  const dtshost::ResultSource source = dtshost::LibrarySource(&entries);
   const struct {
     ResultKind kind;
     const char* name;
@@ -83,32 +83,33 @@ TEST(LibrarySource, NamesEachExportForTheFaultGuard) {
 // A call that breaks a rule on one text differs there, whatever it gives,
 // with the rule and the text named; on the other texts the copies agree.
 TEST(LibrarySource, ACallThatBreaksARuleDiffers) {
-  host::LibraryEntries breaking = EntriesOf(reinterpret_cast<const void*>(SevensLeavingX87In1900));
-  host::LibraryEntries keeping = EntriesOf(reinterpret_cast<const void*>(Sevens));
-  const host::ResultSource first = host::LibrarySource(&breaking);
-  const host::ResultSource second = host::LibrarySource(&keeping);
-  host::Difference difference;
-  EXPECT_TRUE(host::AgreeOn(first, second, "2000/01/01 12:34:56.78", &difference));
-  ASSERT_FALSE(host::AgreeOn(first, second, "1900/01/01 00:00:00.00", &difference));
+  dtshost::LibraryEntries breaking =
+      EntriesOf(reinterpret_cast<const void*>(SevensLeavingX87In1900));
+  dtshost::LibraryEntries keeping = EntriesOf(reinterpret_cast<const void*>(Sevens));
+  const dtshost::ResultSource first = dtshost::LibrarySource(&breaking);
+  const dtshost::ResultSource second = dtshost::LibrarySource(&keeping);
+  dtshost::Difference difference;
+  EXPECT_TRUE(dtshost::AgreeOn(first, second, "2000/01/01 12:34:56.78", &difference));
+  ASSERT_FALSE(dtshost::AgreeOn(first, second, "1900/01/01 00:00:00.00", &difference));
   EXPECT_EQ(difference.first.broken, host::kEmptiesX87Stack);
   EXPECT_EQ(difference.second.broken, 0u);
-  EXPECT_EQ(host::DescribeDifference(difference, "the other"),
+  EXPECT_EQ(dtshost::DescribeDifference(difference, "the other"),
             "DTSToD \"1900/01/01 00:00:00.00\" gives 7 and breaks the calling convention (leaves "
             "values on the x87 register stack), the other 7");
   // Both broken the same way still differ from a faithful copy's calls.
-  host::LibraryEntries also_breaking =
+  dtshost::LibraryEntries also_breaking =
       EntriesOf(reinterpret_cast<const void*>(SevensLeavingX87In1900));
   EXPECT_FALSE(
-      host::AgreeOn(first, host::LibrarySource(&also_breaking), "1900/02/03", &difference));
+      dtshost::AgreeOn(first, dtshost::LibrarySource(&also_breaking), "1900/02/03", &difference));
 }
 
 // With each_alignment, consecutive calls go round ESP at 16n, 16n-4, 16n-8
 // and 16n-12; without it every call is at 16n.
 TEST(LibrarySource, GoesRoundTheStackAlignments) {
   for (const bool each_alignment : {false, true}) {
-    host::LibraryEntries entries = EntriesOf(reinterpret_cast<const void*>(EspAsStatus));
+    dtshost::LibraryEntries entries = EntriesOf(reinterpret_cast<const void*>(EspAsStatus));
     entries.each_alignment = each_alignment;
-    const host::ResultSource source = host::LibrarySource(&entries);
+    const dtshost::ResultSource source = dtshost::LibrarySource(&entries);
     std::set<std::uint32_t> seen;
     for (int call = 0; call < 8; ++call) {
       CallRecords records;
@@ -139,18 +140,18 @@ TEST(EscapedText, ShowsEachByteOutsidePrintableAscii) {
 
 // A difference's text and a String result are shown escaped.
 TEST(DescribeDifference, EscapesTheTextAndTheString) {
-  host::Difference difference;
+  dtshost::Difference difference;
   difference.kind = ResultKind::String;
   difference.text = "1999/12/31 \x01\xE9";
   difference.first.text = "\xE9";
   difference.second.status = 3;
-  EXPECT_EQ(host::DescribeDifference(difference, "the other"),
+  EXPECT_EQ(dtshost::DescribeDifference(difference, "the other"),
             "DTSToTS \"1999/12/31 \\x01\\xE9\" gives \"\\xE9\", the other status 3");
   difference.kind = ResultKind::Number;
   difference.placement = "ending at a page end";
   difference.first = {};
   difference.first.number = 2.5;
-  EXPECT_EQ(host::DescribeDifference(difference, "the other"),
+  EXPECT_EQ(dtshost::DescribeDifference(difference, "the other"),
             "DTSToS \"1999/12/31 \\x01\\xE9\" ending at a page end gives 2.5, the other status 3");
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using host::ThreadState;
+using dtshost::ThreadState;
 
 // Each change of the state, and the rule of the probe that it breaks.
 TEST(ThreadState, EachChangeBreaksItsRule) {
@@ -41,27 +41,28 @@ TEST(ThreadState, EachChangeBreaksItsRule) {
            host::kClearsDirection},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(host::BrokenStateRules(start, c.after), c.broken) << c.change;
+    EXPECT_EQ(dtshost::BrokenStateRules(start, c.after), c.broken) << c.change;
   }
 }
 
 // The state read is the thread's own: a control word and an MXCSR set
 // here are read back, and putting them back gives the first state again.
 TEST(ThreadState, ReadsTheThreadsOwnState) {
-  const ThreadState before = host::ReadThreadState();
+  const ThreadState before = dtshost::ReadThreadState();
   EXPECT_EQ(before.x87_tags, 0xFFFF) << "the x87 register stack is empty between calls";
   EXPECT_FALSE(before.direction);
   const std::uint16_t toward_zero = before.control_word | 0x0C00;
   const std::uint32_t flush_to_zero = before.mxcsr | 0x8040;
   asm volatile("fldcw %0" : : "m"(toward_zero));
   asm volatile("ldmxcsr %0" : : "m"(flush_to_zero));
-  const ThreadState changed = host::ReadThreadState();
+  const ThreadState changed = dtshost::ReadThreadState();
   asm volatile("fldcw %0" : : "m"(before.control_word));
   asm volatile("ldmxcsr %0" : : "m"(before.mxcsr));
   EXPECT_EQ(changed.control_word, toward_zero);
   EXPECT_EQ(changed.mxcsr & 0xFFC0, flush_to_zero & 0xFFC0);
-  EXPECT_EQ(host::BrokenStateRules(before, changed), host::kKeepsControlWord | host::kKeepsMxcsr);
-  EXPECT_EQ(host::BrokenStateRules(before, host::ReadThreadState()), 0u);
+  EXPECT_EQ(dtshost::BrokenStateRules(before, changed),
+            host::kKeepsControlWord | host::kKeepsMxcsr);
+  EXPECT_EQ(dtshost::BrokenStateRules(before, dtshost::ReadThreadState()), 0u);
 }
 
 #if defined(_WIN32)
@@ -159,9 +160,9 @@ TEST(ModuleNotifications, ReadsTheHeadersOrSaysWhy) {
   for (const auto& c : kCases) {
     Image image;
     c.change(image);
-    std::vector<host::ModuleNotification> found;
+    std::vector<dtshost::ModuleNotification> found;
     std::string error;
-    const bool read = host::ModuleNotifications(image.bytes, &found, &error);
+    const bool read = dtshost::ModuleNotifications(image.bytes, &found, &error);
     EXPECT_EQ(read, c.error[0] == '\0') << c.image;
     EXPECT_EQ(error, c.error) << c.image;
     std::vector<std::string> names;
@@ -172,9 +173,9 @@ TEST(ModuleNotifications, ReadsTheHeadersOrSaysWhy) {
   }
   // Each function is at its address in the image.
   Image image;
-  std::vector<host::ModuleNotification> found;
+  std::vector<dtshost::ModuleNotification> found;
   std::string error;
-  ASSERT_TRUE(host::ModuleNotifications(image.bytes, &found, &error));
+  ASSERT_TRUE(dtshost::ModuleNotifications(image.bytes, &found, &error));
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].function, image.bytes + 0x1000);
   EXPECT_EQ(found[1].function, image.bytes + 0x1100);
@@ -185,9 +186,9 @@ TEST(ModuleNotifications, ReadsTheHeadersOrSaysWhy) {
 TEST(ModuleNotifications, FindsTheLibrarysEntryPoint) {
   const host::LoadedLibrary library(host::DefaultLibraryPath());
   ASSERT_TRUE(library.ok()) << library.error();
-  std::vector<host::ModuleNotification> found;
+  std::vector<dtshost::ModuleNotification> found;
   std::string error;
-  ASSERT_TRUE(host::ModuleNotifications(library.image(), &found, &error)) << error;
+  ASSERT_TRUE(dtshost::ModuleNotifications(library.image(), &found, &error)) << error;
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0].name, "the entry point");
   MEMORY_BASIC_INFORMATION region;

@@ -23,10 +23,10 @@
 
 namespace {
 
+using dtshost::Difference;
+using dtshost::ResultSource;
 using host::CallRecords;
-using host::Difference;
 using host::ResultKind;
-using host::ResultSource;
 
 constexpr std::size_t kSlot = DTSCONV_CALLBLOCK_RETURN_SLOT;
 
@@ -50,7 +50,7 @@ struct Alteration {
 
 std::int32_t CallAltered(void* context, ResultKind kind, CallRecords& records) {
   const auto* altered = static_cast<const Alteration*>(context);
-  const ResultSource reference = host::ConversionsReference();
+  const ResultSource reference = dtshost::ConversionsReference();
   if (kind != altered->kind || !altered->where(TextOf(records))) {
     return reference.call(reference.context, kind, records);
   }
@@ -116,7 +116,7 @@ class ReferenceSet : public testing::TestWithParam<Alteration> {};
 TEST_P(ReferenceSet, FindsTheOneDifference) {
   const Alteration& altered = GetParam();
   const ResultSource source{CallAltered, const_cast<Alteration*>(&altered)};
-  const auto found = host::DifferencesOnReferenceSet(source, host::ConversionsReference(), 1);
+  const auto found = dtshost::DifferencesOnReferenceSet(source, dtshost::ConversionsReference(), 1);
   ASSERT_EQ(found.size(), 1u) << altered.what;
   const Difference& d = found.front();
   EXPECT_EQ(d.kind, altered.kind);
@@ -166,7 +166,7 @@ TEST(ReferenceSet, ShowsEachTextOnceAndStopsAtTheMost) {
   const Alteration everywhere{"every date", ResultKind::Date, [](const char*) { return true; },
                               Alteration::kAddOne};
   const ResultSource source{CallAltered, const_cast<Alteration*>(&everywhere)};
-  const auto found = host::DifferencesOnReferenceSet(source, host::ConversionsReference(), 3);
+  const auto found = dtshost::DifferencesOnReferenceSet(source, dtshost::ConversionsReference(), 3);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_NE(found[0].text, found[1].text);
   EXPECT_NE(found[1].text, found[2].text);
@@ -194,15 +194,16 @@ std::int32_t CallIndependent(void*, ResultKind kind, CallRecords& records) {
 
 TEST(ReferenceSet, TheReferenceAgreesWithTheCLibraryAndTheDayCounter) {
   const ResultSource independent{CallIndependent, nullptr};
-  const auto found = host::DifferencesOnReferenceSet(independent, host::ConversionsReference(), 3);
+  const auto found =
+      dtshost::DifferencesOnReferenceSet(independent, dtshost::ConversionsReference(), 3);
   EXPECT_EQ(found.size(), 0u);
   for (const Difference& d : found) {
     ADD_FAILURE() << "\"" << d.text << "\": " << host::Show(d.first, d.kind) << " against "
                   << host::Show(d.second, d.kind) << d.placement;
   }
   Difference difference;
-  EXPECT_TRUE(host::AgreeOn(independent, host::ConversionsReference(), "2000/01/01 12:34:56.78",
-                            &difference));
+  EXPECT_TRUE(dtshost::AgreeOn(independent, dtshost::ConversionsReference(),
+                               "2000/01/01 12:34:56.78", &difference));
 }
 #endif
 
@@ -212,8 +213,8 @@ TEST(ReferenceSet, AgreeOnNamesTheDifferenceOfOneText) {
                            Alteration::kAddOne};
   const ResultSource source{CallAltered, const_cast<Alteration*>(&altered)};
   Difference difference;
-  EXPECT_TRUE(host::AgreeOn(source, host::ConversionsReference(), "2000/01/01", &difference));
-  ASSERT_FALSE(host::AgreeOn(source, host::ConversionsReference(), "!", &difference));
+  EXPECT_TRUE(dtshost::AgreeOn(source, dtshost::ConversionsReference(), "2000/01/01", &difference));
+  ASSERT_FALSE(dtshost::AgreeOn(source, dtshost::ConversionsReference(), "!", &difference));
   EXPECT_EQ(difference.text, "!");
   EXPECT_EQ(difference.first.number, 1);
   EXPECT_EQ(difference.second.number, 0);
@@ -222,15 +223,16 @@ TEST(ReferenceSet, AgreeOnNamesTheDifferenceOfOneText) {
 // A whole walk counts each text that ReferenceSetSize counts, and one whose
 // go_on says no stops where it says so.
 TEST(ReferenceWalk, CountsTheSetAndStopsWhereToldTo) {
-  const ResultSource reference = host::ConversionsReference();
-  const host::WalkEnd whole = host::WalkReferenceSet(reference, reference, host::ReferenceWalk{});
+  const ResultSource reference = dtshost::ConversionsReference();
+  const dtshost::WalkEnd whole =
+      dtshost::WalkReferenceSet(reference, reference, dtshost::ReferenceWalk{});
   EXPECT_TRUE(whole.whole);
-  EXPECT_EQ(whole.compared, host::ReferenceSetSize());
+  EXPECT_EQ(whole.compared, dtshost::ReferenceSetSize());
   EXPECT_GT(whole.compared, 4'000'000u);  // 11,000 years of 12 months of 32 days, and more
 
-  host::ReferenceWalk stopping;
+  dtshost::ReferenceWalk stopping;
   stopping.go_on = [](void*, std::uint64_t compared) { return compared < 1000; };
-  const host::WalkEnd stopped = host::WalkReferenceSet(reference, reference, stopping);
+  const dtshost::WalkEnd stopped = dtshost::WalkReferenceSet(reference, reference, stopping);
   EXPECT_FALSE(stopped.whole);
   EXPECT_EQ(stopped.compared, 1000u);
 }
@@ -241,14 +243,15 @@ TEST(ReferenceWalk, HandsOnEveryDifference) {
                               Alteration::kAddOne};
   const ResultSource source{CallAltered, const_cast<Alteration*>(&everywhere)};
   std::uint64_t dates = 0;
-  host::ReferenceWalk counting;
+  dtshost::ReferenceWalk counting;
   counting.context = &dates;
   counting.differs = [](void* context, const Difference& difference) {
     EXPECT_EQ(difference.kind, ResultKind::Date);
     ++*static_cast<std::uint64_t*>(context);
   };
   counting.go_on = [](void*, std::uint64_t compared) { return compared < 20000; };
-  const host::WalkEnd end = host::WalkReferenceSet(source, host::ConversionsReference(), counting);
+  const dtshost::WalkEnd end =
+      dtshost::WalkReferenceSet(source, dtshost::ConversionsReference(), counting);
   EXPECT_EQ(dates, end.compared);
   EXPECT_EQ(end.compared, 20000u);
 }
@@ -286,7 +289,7 @@ const Stray kStrays[] = {
 
 std::int32_t CallStraying(void* context, ResultKind kind, CallRecords& records) {
   const auto* stray = static_cast<const Stray*>(context);
-  const ResultSource reference = host::ConversionsReference();
+  const ResultSource reference = dtshost::ConversionsReference();
   const std::int32_t status = reference.call(reference.context, kind, records);
   if (kind == stray->kind) {
     // Through the address, as a library would: the byte may lie outside the records.
@@ -305,13 +308,14 @@ TEST_P(FencedCall, FindsTheStrayWrite) {
   const Stray& stray = GetParam();
   const ResultSource source{CallStraying, const_cast<Stray*>(&stray)};
   std::vector<Difference> found;
-  host::ReferenceWalk fenced;
+  dtshost::ReferenceWalk fenced;
   fenced.fenced = true;
   fenced.context = &found;
   fenced.differs = [](void* context, const Difference& difference) {
     static_cast<std::vector<Difference>*>(context)->push_back(difference);
   };
-  host::CompareOneText(host::ConversionsReference(), source, "2000/01/01 12:34:56.78", fenced);
+  dtshost::CompareOneText(dtshost::ConversionsReference(), source, "2000/01/01 12:34:56.78",
+                          fenced);
   ASSERT_EQ(found.size(), 1u) << stray.what;
   EXPECT_EQ(found[0].kind, stray.kind);
   EXPECT_EQ(found[0].first_strays, "");
@@ -321,8 +325,8 @@ TEST_P(FencedCall, FindsTheStrayWrite) {
 
   // Unfenced, the same write goes unseen.
   Difference difference;
-  EXPECT_TRUE(host::AgreeOn(host::ConversionsReference(), source, "2000/01/01 12:34:56.78",
-                            &difference, false));
+  EXPECT_TRUE(dtshost::AgreeOn(dtshost::ConversionsReference(), source, "2000/01/01 12:34:56.78",
+                               &difference, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPlace, FencedCall, testing::ValuesIn(kStrays), CaseName<Stray>);
@@ -330,14 +334,15 @@ INSTANTIATE_TEST_SUITE_P(EachPlace, FencedCall, testing::ValuesIn(kStrays), Case
 // The conversions write their results and nothing else, on every text.
 TEST(FencedCall, FindsNothingInTheReference) {
   std::uint64_t differences = 0;
-  host::ReferenceWalk fenced;
+  dtshost::ReferenceWalk fenced;
   fenced.fenced = true;
   fenced.context = &differences;
   fenced.differs = [](void* context, const Difference&) {
     ++*static_cast<std::uint64_t*>(context);
   };
   fenced.go_on = [](void*, std::uint64_t compared) { return compared < 300000; };
-  host::WalkReferenceSet(host::ConversionsReference(), host::ConversionsReference(), fenced);
+  dtshost::WalkReferenceSet(dtshost::ConversionsReference(), dtshost::ConversionsReference(),
+                            fenced);
   EXPECT_EQ(differences, 0u);
 }
 

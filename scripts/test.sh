@@ -19,7 +19,9 @@ bash scripts/install-deps.sh
 started=$SECONDS
 work=$(mktemp -d)
 jobs=()
-trap 'for job in "${jobs[@]}"; do kill -- -"$job" 2>/dev/null; done; rm -rf "$work"' EXIT
+# A job that has ended has no process group left to kill: that kill fails,
+# and must not become the run's status under set -e.
+trap 'for job in "${jobs[@]}"; do kill -- -"$job" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 passed=()
 
 # A preset's tests name no number of tests at a time, so that it follows the

@@ -441,9 +441,12 @@ void CheckCatalogueStability(Checker& c) {
   if (!c.failure.empty() || !c.not_run.empty()) return;
   std::size_t calls = 0;
   for (const std::size_t more : {1, 1, 1, 10, 100, 1000}) {
-    for (std::size_t i = 0; i < more; ++i) {
-      for (const WorkedRow& row : kWorkedRows) {
-        for (const EntryPoint& call : kEntryPoints) {
+    // One entry point's calls after another's: the tool is told of each
+    // change of export, and a message to it per call would cost more than
+    // the calls (under wine, much more).
+    for (const EntryPoint& call : kEntryPoints) {
+      for (std::size_t i = 0; i < more; ++i) {
+        for (const WorkedRow& row : kWorkedRows) {
           CallRecords records;
           LayOut(records, row.text, call.kind);
           c.CallEntry(call.name, records.block);

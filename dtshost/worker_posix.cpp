@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ struct StartedWorker {
   int channel = -1;  // the read ends; -1 once they have ended
   int output = -1;
   int answers = -1;  // the write end of the pipe on which the worker waits for the tool
+  int ended = -1;    // readable once the worker has ended (a pidfd); -1 where there is none
   WorkerWatch* watch = nullptr;
   std::size_t ring = 0;  // the bytes of its ring
   bool reaped = false;
@@ -217,6 +219,15 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   worker->answers = answers[1];
   worker->channel = channel[0];
   worker->output = output[0];
+  if (spawned == 0) {
+    // The end of the worker wakes the tool at once, where the end of its
+    // pipes says nothing: the library may close them, or its children hold
+    // them. A kernel without pidfds leaves the tool to look again after a
+    // while.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+    worker->ended = static_cast<int>(syscall(SYS_pidfd_open, worker->pid, 0));
+    if (worker->ended >= 0) worker->ended = Above(worker->ended);
+  }
   if (spawned != 0) {
     *error = static_cast<unsigned long>(spawned);
     worker->reaped = true;
@@ -239,9 +250,11 @@ void AnswerWorker(StartedWorker* worker) {
 
 WorkerActivity AwaitWorker(StartedWorker* worker, int milliseconds, std::string* channel,
                            std::string* library_output) {
-  pollfd ready[2] = {{worker->channel, POLLIN, 0}, {worker->output, POLLIN, 0}};
-  // A descriptor of -1 is passed over by poll; with both ended, it only waits.
-  const int count = poll(ready, 2, milliseconds);
+  pollfd ready[3] = {{worker->channel, POLLIN, 0},
+                     {worker->output, POLLIN, 0},
+                     {worker->reaped ? -1 : worker->ended, POLLIN, 0}};
+  // A descriptor of -1 is passed over by poll; with all ended, it only waits.
+  const int count = poll(ready, 3, milliseconds);
   bool came = false;
   if (count > 0) {
     if (ready[0].revents != 0) came |= ReadSome(&worker->channel, channel);
@@ -277,6 +290,7 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
   CloseIfOpen(&worker->channel);
   CloseIfOpen(&worker->output);
   CloseIfOpen(&worker->answers);
+  CloseIfOpen(&worker->ended);
   if (worker->watch != nullptr) munmap(worker->watch, SharedBytes(worker->ring));
   delete worker;
 }

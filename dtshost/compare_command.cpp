@@ -169,7 +169,8 @@ void CompareOnReferenceSet(CopyComparison* comparison, OutputStream* out) {
   walker.last_progress = walker.last_reading;
   const WalkEnd end =
       WalkReferenceSet(Watched(&comparison->watched[0]), Watched(&comparison->watched[1]),
-                       ReferenceWalk{WalkerFound, Pace, &walker, true});
+                       ReferenceWalk{WalkerFound, Pace, &walker, true,
+                                     &comparison->watched[0].watch->reference_text});
   comparison->reference.texts = end.compared;
   comparison->reference_whole = end.whole;
 }

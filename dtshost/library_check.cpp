@@ -663,7 +663,7 @@ constexpr Check kChecks[] = {
      CheckRegisters},
     {"page end", "a text that ends at the end of a readable page", CheckPageEnd},
     {"reference", "each function on every date and generated texts, as the conversions give it",
-     [](Checker& c) { c.Fail(ReferenceCheckFailure(c.library)); }},
+     [](Checker& c) { c.Fail(ReferenceCheckFailure(c.library, &OwnWatch()->reference_text)); }},
     {"threads", "the library starts no thread", CheckThreads},
     {"memory", "no memory kept over 100000 calls of each function", CheckMemory},
 #if defined(_WIN32)
@@ -725,6 +725,10 @@ std::string HowItEnded(const WorkerEnd& end, const WorkerReport& report, unsigne
                     : end.step == kStepUnloading ? std::string("unloading the library")
                     : report.running.empty()     ? std::string("the check")
                                                  : report.running;
+  // The reference check's call names its text, made again from its number.
+  if (!end.running.empty() && end.reference_text != 0) {
+    who += " on " + ReferenceTextNamed(end.reference_text);
+  }
   const std::string raised = !report.raised.empty()                ? report.raised
                              : TerminateCalled(end.library_output) ? "a C++ exception"
                                                                    : "";

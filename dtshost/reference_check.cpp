@@ -94,16 +94,23 @@ std::string DescribeDifference(const Difference& difference, const std::string& 
          Shown(difference.second, difference.kind);
 }
 
-std::string ReferenceCheckFailure(const LoadedLibrary& library) {
+std::string ReferenceCheckFailure(const LoadedLibrary& library, volatile std::uint32_t* at_text) {
   LibraryEntries entries;
   std::string missing;
   if (!FindEntries(library, &entries, &missing)) return "not run: the library lacks " + missing;
   entries.each_alignment = true;
   const ResultSource source = LibrarySource(&entries);
   const std::vector<Difference> differences =
-      DifferencesOnReferenceSet(source, ConversionsReference(), 1);
+      DifferencesOnReferenceSet(source, ConversionsReference(), 1, at_text);
   return differences.empty() ? std::string()
                              : DescribeDifference(differences.front(), "the reference");
+}
+
+std::string ReferenceTextNamed(std::uint32_t at_text) {
+  std::string text;
+  std::string placement;
+  if (at_text == 0 || !ReferenceSetText(at_text - 1, &text, &placement)) return {};
+  return '"' + Escaped(text) + '"' + (placement.empty() ? "" : " " + placement);
 }
 
 }  // namespace dtshost

@@ -43,7 +43,14 @@ ResultSource LibrarySource(LibraryEntries* entries);
 std::string DescribeDifference(const Difference& difference, const std::string& second_name);
 
 // The reference check of --check: each function of `library` against the
-// conversions on the reference set. Empty when they agree; else why not.
-std::string ReferenceCheckFailure(const host::LoadedLibrary& library);
+// conversions on the reference set, the text compared said at `at_text`
+// (ReferenceWalk::at_text). Empty when they agree; else why not.
+std::string ReferenceCheckFailure(const host::LoadedLibrary& library,
+                                  volatile std::uint32_t* at_text = nullptr);
+
+// The reference set's text that `at_text` said, as a message names the
+// text of a call: "\"%000/01/01 12:34:56.78\"", escaped as a difference's
+// text is, with where it lay ("ending at a page end"); empty for 0.
+std::string ReferenceTextNamed(std::uint32_t at_text);
 
 }  // namespace dtshost

@@ -248,6 +248,11 @@ struct Comparison {
   std::uint64_t compared = 0;
   bool stopped = false;
   bool counting = false;  // only count the texts: ReferenceSetSize
+  // While counting, the text to find (ReferenceSetText): the one after
+  // `wanted` others, kept in `found` and `found_placement`.
+  std::uint64_t wanted = UINT64_MAX;
+  std::string* found = nullptr;
+  std::string* found_placement = nullptr;
   FencedRecords records[2] = {};
   FencedRecords prepared[2] = {};  // the records as laid out, when the walk is fenced
 };
@@ -264,9 +269,16 @@ bool Compare(Comparison& c, const char* text, const char* placement) {
     return false;
   }
   if (c.counting) {
+    if (c.compared == c.wanted) {
+      *c.found = text;
+      *c.found_placement = placement;
+      c.stopped = true;
+      return false;
+    }
     ++c.compared;
     return true;
   }
+  if (c.walk.at_text != nullptr) *c.walk.at_text = static_cast<std::uint32_t>(c.compared + 1);
   const bool fenced = c.walk.fenced;
   for (const ResultKind kind : kKinds) {
     Prepare(c.records[0], text, kind, fenced ? &c.prepared[0] : nullptr);
@@ -433,6 +445,7 @@ WalkEnd WalkReferenceSet(const ResultSource& first, const ResultSource& second,
   Comparison c{first, second, walk};
   if (walk.fenced) FenceAll(c);
   if (CompareGeneratedTexts(c)) CompareDates(c);
+  if (walk.at_text != nullptr) *walk.at_text = 0;
   return {c.compared, !c.stopped};
 }
 
@@ -450,6 +463,18 @@ std::uint64_t ReferenceSetSize() {
   c.counting = true;
   if (CompareGeneratedTexts(c)) CompareDates(c);
   return c.compared;
+}
+
+bool ReferenceSetText(std::uint64_t compared, std::string* text, std::string* placement) {
+  const ResultSource none{nullptr, nullptr};
+  const ReferenceWalk walk;
+  Comparison c{none, none, walk};
+  c.counting = true;
+  c.wanted = compared;
+  c.found = text;
+  c.found_placement = placement;
+  if (CompareGeneratedTexts(c)) CompareDates(c);
+  return c.stopped;
 }
 
 namespace {
@@ -484,9 +509,11 @@ bool CollectedFewer(void* context, std::uint64_t) {
 }  // namespace
 
 std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
-                                                  const ResultSource& second, std::size_t most) {
+                                                  const ResultSource& second, std::size_t most,
+                                                  volatile std::uint32_t* at_text) {
   Collected collected{most, {}};
-  WalkReferenceSet(first, second, ReferenceWalk{Collect, CollectedFewer, &collected, false});
+  WalkReferenceSet(first, second,
+                   ReferenceWalk{Collect, CollectedFewer, &collected, false, at_text});
   return std::move(collected.found);
 }
 

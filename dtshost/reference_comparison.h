@@ -64,6 +64,11 @@ struct ReferenceWalk {
   // the return slot, the String buffer's result and its NUL. A call that
   // writes elsewhere differs, whatever the other source does.
   bool fenced = false;
+  // Where the walk says which text it compares now: 1 + the texts compared
+  // before it, a store a text, and 0 once the walk ends; memory that a
+  // supervisor reads after a call that never returned, and names the text
+  // with ReferenceSetText. nullptr: nowhere.
+  volatile std::uint32_t* at_text = nullptr;
 };
 
 // How far a walk got.
@@ -83,11 +88,18 @@ void CompareOneText(const ResultSource& first, const ResultSource& second, const
 // The texts of the reference set, counted as WalkEnd::compared counts them.
 std::uint64_t ReferenceSetSize();
 
+// The text that a walk compares after `compared` others, and where it lay
+// (Difference::placement); false when the set has no such text. The set
+// is made again up to it, which takes as long as ReferenceSetSize.
+bool ReferenceSetText(std::uint64_t compared, std::string* text, std::string* placement);
+
 // The first `most` texts of the reference set on which `first` and
 // `second` differ, in the set's order, each text with its results once;
-// empty when they agree on all.
+// empty when they agree on all. The walk says its text at `at_text`
+// (ReferenceWalk::at_text).
 std::vector<Difference> DifferencesOnReferenceSet(const ResultSource& first,
-                                                  const ResultSource& second, std::size_t most);
+                                                  const ResultSource& second, std::size_t most,
+                                                  volatile std::uint32_t* at_text = nullptr);
 
 // Whether `first` and `second` agree on `text`, held to the records when
 // `fenced`; the first difference in `difference` when they do not.

@@ -51,6 +51,9 @@ struct WorkerEnd {
   std::uint32_t place = 0;
   std::uint32_t number = 0;
   std::string text;
+  // 1 + the number of the reference set's text that a walk of the set
+  // compared as it ended (ReferenceWalk::at_text); 0: none.
+  std::uint32_t reference_text = 0;
 };
 
 // What a worker shares with the tool, in memory that both map: a store or
@@ -66,6 +69,10 @@ struct WorkerWatch {
   volatile std::uint32_t number;
   volatile std::uint32_t text_size;
   char text[320];
+  // The reference set's text that a walk of the set compares now, as the
+  // walk says it (ReferenceWalk::at_text): a store a text, where a copy of
+  // each of its millions of texts would cost more than the calls.
+  volatile std::uint32_t reference_text;
   RowRing rows;  // evaluation's rows (row_ring.h), whose bytes follow
 };
 

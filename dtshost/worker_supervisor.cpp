@@ -131,6 +131,7 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
     const std::size_t size = watch->text_size;
     end.text.assign(watch->text, std::min<std::size_t>(size, sizeof watch->text));
   }
+  end.reference_text = watch->reference_text;
   ReapWorker(worker, &end);
   if (end.library_output.size() > kWorkerOutputKept) {
     end.library_output.erase(0, end.library_output.size() - kWorkerOutputKept);

@@ -133,8 +133,7 @@
 #if defined(BROKEN_NO_DESCRIPTORS) && !defined(_WIN32)
 #include <sys/resource.h>
 #endif
-#if defined(BROKEN_THREAD) || defined(BROKEN_THREAD_FAULT) || defined(BROKEN_HANG) || \
-    defined(BROKEN_HANG_ON_TEXT)
+#if defined(BROKEN_THREAD) || defined(BROKEN_THREAD_FAULT)
 // Only where it is used: <thread> is most of the time that a copy takes to
 // compile, and there are some forty copies in each build.
 #include <thread>
@@ -257,6 +256,22 @@ int Deeper(int depth) {
 }
 #endif
 
+#if defined(BROKEN_HANG) || defined(BROKEN_HANG_ON_TEXT)
+// Never returns, and waits rather than spins. No local variable: the
+// address sanitizer misjudges an instrumented frame's locals when the
+// reference check calls on a stack that is not 16-byte aligned, and would
+// end the process where the copy is to hang.
+[[noreturn]] void HangForever() {
+  for (;;) {
+#if defined(_WIN32)
+    Sleep(INFINITE);
+#else
+    pause();
+#endif
+  }
+}
+#endif
+
 #if defined(BROKEN_SLOW)
 // 20 ms of nothing: a copy on a slow machine, or one that waits for a lock.
 void Slowly() {
@@ -346,9 +361,7 @@ __attribute__((constructor)) void StartChild() {
   if (text[0] == '%') static_cast<void>(*reinterpret_cast<const volatile int*>(0x10));
 #endif
 #if defined(BROKEN_HANG_ON_TEXT)
-  if (text[0] == '%') {
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
+  if (text[0] == '%') HangForever();
 #endif
 #if defined(BROKEN_FORGED_REPORT)
   static_cast<void>(text);
@@ -440,7 +453,7 @@ void Misbehave() {
 #elif defined(BROKEN_INT3)
   asm volatile("int3");
 #elif defined(BROKEN_HANG)
-  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  HangForever();
 #elif defined(BROKEN_RECURSION)
   Deeper(0);
 #endif

@@ -241,6 +241,31 @@ TABLE
   fi
 }
 
+# A copy that ends the worker on one text of the reference set, by an exit
+# or a hang, is named with that text, in --check's reference check and in
+# --compare's walk of the set: the first text that opens with '%'.
+# mode|fault|the line that names it
+case_a_reference_text_that_ends_the_worker_is_named() {
+  local mode fault line
+  while IFS='|' read -r mode fault line; do
+    if [ "$mode" = check ]; then
+      run --check --time-limit 8 --dll "$(broken "$fault")"
+      if [ "$status" -ne 8 ] || [ "$(grep '^FAIL' "$work/out")" != "$line" ]; then
+        fail "--check $fault: status $status"$'\n'"expected: $line"$'\n'"$(cat "$work/out" "$work/err")"
+      fi
+    else
+      run --compare "$(broken "$fault")" --time-limit 8
+      if [ "$status" -ne 9 ] || [ "$(head -n 1 "$work/err")" != "$line" ]; then
+        fail "--compare $fault: status $status"$'\n'"expected: $line"$'\n'"$(cat "$work/out" "$work/err")"
+      fi
+    fi
+  done <<'TABLE'
+check|hang_on_text|FAIL  reference: DTSToD on "%000/01/01 12:34:56.78" did not return within 8 s
+compare|own_handler|dtshost: DTSToD of the other copy on "%000/01/01 12:34:56.78" ended the process with status 0
+compare|hang_on_text|dtshost: DTSToD of the other copy on "%000/01/01 12:34:56.78" did not return within 8 s
+TABLE
+}
+
 # --check on a library that cannot be loaded: the reason, and status 3. On
 # Windows the system refuses a library whose constructor faults.
 case_check_of_a_library_that_does_not_load() {
@@ -265,7 +290,7 @@ TABLE
 # every check that it ends. fault|where|the checks it fails|the first line.
 worker_faults() {
   cat <<'TABLE'
-own_handler|all|reference|DTSToD ended the process with status 0
+own_handler|all|reference|DTSToD on "%000/01/01 12:34:56.78" ended the process with status 0
 exit_at_unload|all|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory,notifications|unloading the library ended the process with status 0
 forged_report|all|known answers,record discipline,catalogue stability,stack,registers,page end,reference,threads,memory|DTSToD ended the process with status 0
 TABLE

@@ -237,6 +237,65 @@ TEST(ReferenceWalk, CountsTheSetAndStopsWhereToldTo) {
   EXPECT_EQ(stopped.compared, 1000u);
 }
 
+// The walk says which text it compares, and ReferenceSetText makes that
+// text again from what it said, with where it lay: at the first texts,
+// which hold every placement, and at texts spread over the whole set. The
+// source differs from the reference on the Date of those texts alone.
+struct Watching {
+  volatile std::uint32_t at_text = 0;
+  struct Said {
+    std::uint32_t at_text;
+    std::string text;
+    std::string placement;
+  };
+  std::vector<Said> said;
+
+  bool Sampled() const { return at_text <= 1000 || at_text % 1'000'003 == 0; }
+};
+
+std::int32_t CallDifferingWhereSampled(void* context, ResultKind kind, CallRecords& records) {
+  const auto* watching = static_cast<const Watching*>(context);
+  const ResultSource reference = dtshost::ConversionsReference();
+  const std::int32_t status = reference.call(reference.context, kind, records);
+  if (kind == ResultKind::Date && watching->Sampled()) {
+    host::WriteU32(records.block, kSlot, host::ReadU32(records.block, kSlot) + 1);
+  }
+  return status;
+}
+
+TEST(ReferenceWalk, SaysItsTextWhichTheSetGivesAgain) {
+  Watching watching;
+  const ResultSource source{CallDifferingWhereSampled, &watching};
+  dtshost::ReferenceWalk walk;
+  walk.context = &watching;
+  walk.at_text = &watching.at_text;
+  walk.differs = [](void* context, const Difference& difference) {
+    auto* watching = static_cast<Watching*>(context);
+    watching->said.push_back({watching->at_text, difference.text, difference.placement});
+  };
+  const dtshost::WalkEnd end =
+      dtshost::WalkReferenceSet(source, dtshost::ConversionsReference(), walk);
+  EXPECT_EQ(watching.at_text, 0u);  // none once the walk has ended
+  ASSERT_EQ(watching.said.size(), 1000 + end.compared / 1'000'003);
+  bool placed = false;
+  for (std::size_t i = 0; i < watching.said.size(); ++i) {
+    const Watching::Said& said = watching.said[i];
+    if (i < 1000) {
+      EXPECT_EQ(said.at_text, i + 1);
+    }
+    placed |= !said.placement.empty();
+    std::string text;
+    std::string placement;
+    ASSERT_TRUE(dtshost::ReferenceSetText(said.at_text - 1, &text, &placement)) << said.at_text;
+    EXPECT_EQ(text, said.text) << said.at_text;
+    EXPECT_EQ(placement, said.placement) << said.at_text;
+  }
+  EXPECT_TRUE(placed);
+  std::string text;
+  std::string placement;
+  EXPECT_FALSE(dtshost::ReferenceSetText(end.compared, &text, &placement));
+}
+
 // Every call that differs is handed on, not only the first of each text.
 TEST(ReferenceWalk, HandsOnEveryDifference) {
   const Alteration everywhere{"every date", ResultKind::Date, [](const char*) { return true; },

@@ -214,6 +214,13 @@ void SendColumns(const std::vector<TableColumn>& columns, bool csv) {
   SendFrame(kFrameColumns, frame);
 }
 
+// Says in the watch which text the library is given now: `where` is
+// "line" or "DateTimeString argument", as ForEachText names it.
+void SayText(WorkerWatch* watch, const char* where, std::size_t number, std::string_view text) {
+  SayPlace(watch, where[0] == 'l' ? kPlaceLine : kPlaceArgument, static_cast<std::uint32_t>(number),
+           text);
+}
+
 // Evaluates every text and puts a row for each in the ring, which the tool
 // lays out. A text left out, or input unreadable, gives its status before
 // a function's failed call does. Whatever ends the worker, every row
@@ -236,8 +243,7 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
         place.where = where;
         place.number = number;
         // The tool names the line and the text, whatever ends the worker.
-        SayPlace(watch, where[0] == 'l' ? kPlaceLine : kPlaceArgument,
-                 static_cast<std::uint32_t>(number), text);
+        SayText(watch, where, number, text);
         if (!evaluator->Evaluate(text)) call_failed = true;
         while (!PutRow(ring, evaluator->cells(), evaluator->plain(), columns.size())) {
           // Full: the tool takes what is there; a row that fits no ring is lost.
@@ -299,9 +305,11 @@ int CompareAll(const ToolOptions& options, const LoadedLibrary& library, WorkerW
   if (!options.texts.empty() || options.read_input) {
     status = ForEachText(
         options, [](void* stream) { static_cast<OutputStream*>(stream)->Flush(); }, out,
-        [&](std::string_view text, const char*, std::size_t) {
+        [&](std::string_view text, const char* where, std::size_t number) {
+          SayText(watch, where, number, text);
           CompareOnText(std::string(text).c_str(), &comparison, out);
         });
+    SayPlace(watch, 0, 0, {});
   }
   CompareOnReferenceSet(&comparison, out);
   const int compared = FinishComparison(comparison, out);

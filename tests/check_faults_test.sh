@@ -206,9 +206,10 @@ TABLE
 
 # --compare runs both copies in a worker: whatever a copy does there ends
 # the worker, not the tool, which writes every line found before, names
-# the copy and the export that ran, and exits with 9. Each copy misbehaves
-# on a text that opens with "!!", which the reference set does not hold;
-# the copy with the worked row's fault differs on that row first.
+# the text given, the copy and the export that ran, and exits with 9. Each
+# copy misbehaves on a text that opens with "!!", which the reference set
+# does not hold; the copy with the worked row's fault differs on that row
+# first.
 case_compare_names_the_copy_that_ends_it() {
   local library other limit message
   while IFS='|' read -r library other limit message; do
@@ -227,9 +228,9 @@ case_compare_names_the_copy_that_ends_it() {
       fail "$library, $other: status $status"$'\n'"$(cat "$work/out" "$work/err")"
     fi
   done <<TABLE
-worked_row|exit0||DTSToTS of the other copy ended the process with status 0
-hang|worked_row_at_page_end|8|DTSToTS did not return within 8 s
-worked_row_at_page_end|throw||DTSToTS of the other copy $([ "$system" = windows ] && echo '@(raised exception 0xE06D7363 \(a C++ exception\)|raised a C++ exception|ended the process with status 3)' || echo 'raised a C++ exception')
+worked_row|exit0||DateTimeString argument 2: DTSToTS of the other copy on "!!" ended the process with status 0
+hang|worked_row_at_page_end|8|DateTimeString argument 2: DTSToTS on "!!" did not return within 8 s
+worked_row_at_page_end|throw||DateTimeString argument 2: DTSToTS of the other copy on "!!" $([ "$system" = windows ] && echo '@(raised exception 0xE06D7363 \(a C++ exception\)|raised a C++ exception|ended the process with status 3)' || echo 'raised a C++ exception')
 TABLE
   # A copy whose constructor faults as it loads, before any line (Windows
   # refuses to load it: the case below).

@@ -8,8 +8,10 @@ namespace dtshost {
 
 using host::CallAgain;
 using host::CatalogueFunction;
+using host::EndWritePastBuffer;
 using host::ErrorText;
 using host::LoadedLibrary;
+using host::PastBufferKept;
 using host::ResultKind;
 using host::RunningExport;
 using host::RunningName;
@@ -50,6 +52,10 @@ std::vector<TableColumn> RowEvaluator::Columns() const {
 }
 
 void RowEvaluator::ShowError(Call& call, std::int32_t status) {
+  // A String call that failed is held to its buffer as one that gave a result.
+  if (call.kind == ResultKind::String && !PastBufferKept(call.call.records)) {
+    EndWritePastBuffer(call.export_name, text_.data());
+  }
   const std::string message = ErrorText(library_, status);
   call.error = "error " + std::to_string(status) + (message.empty() ? "" : ": " + message);
   cells_[call.cell] = call.error;
@@ -92,6 +98,8 @@ bool RowEvaluator::Evaluate(std::string_view text) {
         plain[0] = true;
         break;
       case ResultKind::String:
+        // A write past the buffer's end, which no reader of the result sees.
+        if (!PastBufferKept(call.call.records)) EndWritePastBuffer(call.export_name, text_.data());
         cell[0] = SlotText(call.call.records);
         plain[0] = false;
         break;

@@ -266,13 +266,12 @@ void OnFaultThatEnds(FaultEpilogue before_message, void* context) {
   fault_epilogue = before_message;
 }
 
-void ReportBrokenCall(const std::string& rules, const char* text) {
+void ReportBadCall(const std::string& did, const char* text) {
   // The rows finished before the call go out first, as before a fault.
   const char* place = RunEpilogue();
   std::string message =
       "dtshost: " + (place == nullptr ? std::string() : place + std::string(": ")) +
-      "the library broke the calling convention (" + rules + ") in " +
-      (running_export == nullptr ? "an export" : running_export);
+      "the library " + did + " in " + (running_export == nullptr ? "an export" : running_export);
   if (text != nullptr) message += " on \"" + Escaped(text) + '"';
 #if defined(_WIN32)
   message += '\r';

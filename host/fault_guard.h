@@ -107,9 +107,9 @@ using FaultReportWriter = void (*)(const char* message, std::size_t size);
 void WriteFaultReportsWith(FaultReportWriter write);
 
 // Ends the tool as a fault does, with its exit status: the export that
-// runs broke the rules of the calling convention that `rules` words, on
-// `text` (or on no text, nullptr), shown as Escaped shows it. The probe
-// has put the registers back.
-[[noreturn]] void ReportBrokenCall(const std::string& rules, const char* text);
+// runs did what `did` words ("broke the calling convention (changes
+// EBX)", with the probe having put the registers back), on `text` (or on
+// no text, nullptr), shown as Escaped shows it.
+[[noreturn]] void ReportBadCall(const std::string& did, const char* text);
 
 }  // namespace host

@@ -31,7 +31,12 @@ std::uint32_t ReadU32(const void* record, std::size_t offset) {
 
 // Out of the way of the common case, which then builds no text.
 [[gnu::noinline, gnu::cold]] void EndBrokenCall(const ProbeFrame& frame, const char* text) {
-  ReportBrokenCall(BrokenRules(Judged(frame)), text);
+  ReportBadCall("broke the calling convention (" + BrokenRules(Judged(frame)) + ")", text);
+}
+
+[[gnu::noinline, gnu::cold]] void EndWritePastBuffer(const char* name, const char* text) {
+  RunningExport(name);
+  ReportBadCall("wrote past the end of the String buffer", text);
 }
 
 std::uint32_t CallExport(const void* function, const std::uint32_t* arguments, std::uint32_t count,

@@ -27,15 +27,30 @@ namespace host {
 // or false when the first word names no kind.
 bool ResultKindOf(const std::string& signature, ResultKind* kind);
 
+// What the bytes just past a String buffer hold, so that a call that
+// writes past the buffer's end shows.
+inline constexpr unsigned char kPastBufferFill = 0xC5;
+
 // The host's records for one call with one text parameter.
 // Beside them, what the probe found of the last call on them.
 struct CallRecords {
   unsigned char block[DTSCONV_CALLBLOCK_MIN_SIZE] = {};
   unsigned char entry[DTSCONV_PARAMENTRY_MIN_SIZE] = {};
   char buffer[DTSCONV_STRING_BUFFER_SIZE] = {};
+  // Right after the buffer, where a write past its end lands first.
+  unsigned char past_buffer[4] = {kPastBufferFill, kPastBufferFill, kPastBufferFill,
+                                  kPastBufferFill};
   std::uint32_t broken = 0;    // the ProbeRule bits that the call broke
   std::int32_t imbalance = 0;  // and how far it left ESP off
 };
+
+// Whether the bytes just past the records' String buffer are as they were
+// laid out: a word compared, as the tool looks after every call.
+inline bool PastBufferKept(const CallRecords& records) {
+  static constexpr unsigned char kFill[sizeof records.past_buffer] = {
+      kPastBufferFill, kPastBufferFill, kPastBufferFill, kPastBufferFill};
+  return std::memcmp(records.past_buffer, kFill, sizeof kFill) == 0;
+}
 
 // The host's bytes of a CallBlock, as the type that the exports take.
 inline CallBlock* AsCallBlock(unsigned char* bytes) {
@@ -87,6 +102,10 @@ std::int32_t CallOn(CallRecords& records, DtsconvEntryPoint entry, ResultKind ki
 // Ends the tool as a fault does: the call that `frame` describes broke a
 // rule of the calling convention, on `text` (or on no text, nullptr).
 [[noreturn]] void EndBrokenCall(const ProbeFrame& frame, const char* text);
+
+// Ends the tool as a fault does: the call of the export `name` wrote past
+// the end of the records' String buffer, on `text`.
+[[noreturn]] void EndWritePastBuffer(const char* name, const char* text);
 
 // One entry point called on text after text, as the tool calls each chosen
 // function on every row: its records, and the probe's frame, whose fields

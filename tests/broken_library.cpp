@@ -98,7 +98,9 @@
 //   BROKEN_PAST_NUL          DTSToTS writes a byte after the NUL of its result
 //   BROKEN_SHORT_CUT         DTSToTS cuts a time part at 200 characters, not 254
 //   BROKEN_PAST_BUFFER       DTSToTS writes the byte after the buffer's 255,
-//                            on the record discipline check's own text
+//                            on the record discipline check's own text and
+//                            on a text that opens with '&', which evaluation
+//                            can be given; then, on "&!...", returns status 3
 //   BROKEN_STALE_BUFFER      DTSToTS keeps its buffer's address, and DTSToS,
 //                            on the record discipline check's own text,
 //                            writes a byte there
@@ -599,7 +601,10 @@ int DTSCONV_CALL DTSToTS(CallBlock* block) {
   last_buffer = records::StringBuffer(block);
 #endif
 #if defined(BROKEN_PAST_BUFFER)
-  if (IsTheLongText(text)) records::StringBuffer(block)[DTSCONV_STRING_BUFFER_SIZE] = 'x';
+  if (IsTheLongText(text) || text[0] == '&') {
+    records::StringBuffer(block)[DTSCONV_STRING_BUFFER_SIZE] = 'x';
+    if (text[0] == '&' && text[1] == '!') return 3;
+  }
 #endif
 #if defined(BROKEN_STRING_SLOT)
   reinterpret_cast<unsigned char*>(block)[DTSCONV_CALLBLOCK_RETURN_SLOT] ^= 1;

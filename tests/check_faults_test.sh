@@ -305,9 +305,10 @@ lines() {
   printf '%s\n' "$@"
 }
 
-# In evaluation a copy that ends the worker loses no row: every row before
-# the line that ran is written as the real library's run writes it, and a
-# message names the line, the export and the text, with status 9.
+# In evaluation a copy that ends the worker, or that writes past the end
+# of its String buffer, loses no row: every row before the line that ran
+# is written as the real library's run writes it, and a message names the
+# line, the export and the text, with status 9.
 # fault|format option|worked lines before|text that ends it|the message
 case_evaluation_keeps_every_row_before_the_end() {
   local fault option count text message expected
@@ -335,6 +336,8 @@ own_handler||5000|%bad|line 5001: DTSToD on "%bad" ended the process with status
 own_handler||3|%bad|line 4: DTSToD on "%bad" ended the process with status 0
 hang_on_text|--csv|3|%hang|line 4: DTSToD on "%hang" did not return within 30 s
 hang_on_text|--time-limit=03|3|%hang|line 4: DTSToD on "%hang" did not return within 3 s
+past_buffer|--csv|3|&past|line 4: the library wrote past the end of the String buffer in DTSToTS on "&past"
+past_buffer||3|&!status|line 4: the library wrote past the end of the String buffer in DTSToTS on "&!status"
 TABLE
   # A copy that ends the process as it is unloaded: every row, then the end named.
   lines 3 >"$work/in"

@@ -1,7 +1,8 @@
-// worker_platform.h -- what each system's process code gives the worker supervisor.
+// worker_platform.h -- what each system's process code gives the worker supervisor and the worker.
 //
 // worker_posix.cpp and worker_windows.cpp each define these; the
-// supervisor (worker_supervisor.cpp) is the same on both.
+// supervisor (worker_supervisor.cpp) and the worker's own side
+// (worker_side.cpp) are the same on both.
 #pragma once
 
 #include <string>
@@ -44,5 +45,15 @@ void KillWorker(StartedWorker* worker);
 // Waits for the ended process, sets how it ended (kExited or kSignalled
 // with its code, unless `end` already says kTimedOut) and frees all.
 void ReapWorker(StartedWorker* worker, WorkerEnd* end);
+
+// In the worker: takes up what HANDLES names (the channel, the watch, the
+// pipe of the tool's answers, the tool's process), keeps them from the
+// library's children, and ends the worker when the tool ends. The watch,
+// mapped; nullptr when HANDLES names none of it.
+WorkerWatch* TakeUpHandles(const std::string& handles);
+
+// In the worker: waits for the tool's answer (AnswerWorker), one byte;
+// false when the tool has gone.
+bool ReadAnswer();
 
 }  // namespace dtshost

@@ -23,8 +23,6 @@
 
 namespace dtshost {
 
-using host::call_watch;
-using host::watched_names;
 using host::WriteFaultReportsWith;
 
 struct StartedWorker {
@@ -52,7 +50,6 @@ constexpr int kFirstKept = 10;
 // The worker's side. Global: a fault handler sends on the channel.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 int own_channel = -1;
-WorkerWatch* own_watch = nullptr;
 volatile sig_atomic_t stop_signal = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -295,7 +292,7 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
   delete worker;
 }
 
-bool BecomeWorker(const std::string& handles) {
+WorkerWatch* TakeUpHandles(const std::string& handles) {
   const std::string expected = std::to_string(kChannelDescriptor) + "," +
                                std::to_string(kWatchDescriptor) + "," +
                                std::to_string(kAnswerDescriptor) + "," + std::to_string(getppid());
@@ -304,7 +301,7 @@ bool BecomeWorker(const std::string& handles) {
   // prctl and fcntl are the system's own interfaces, variadic as they are.
   // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg)
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (handles != expected) return false;
+  if (handles != expected) return nullptr;
   // Kept from every process that the library starts.
   fcntl(kChannelDescriptor, F_SETFD, FD_CLOEXEC);
   fcntl(kAnswerDescriptor, F_SETFD, FD_CLOEXEC);
@@ -321,21 +318,12 @@ bool BecomeWorker(const std::string& handles) {
                         kWatchDescriptor, 0);
   }
   close(kWatchDescriptor);
-  if (mapped == MAP_FAILED) return false;
-  own_watch = static_cast<WorkerWatch*>(mapped);
+  if (mapped == MAP_FAILED) return nullptr;
   own_channel = kChannelDescriptor;
-  call_watch = &own_watch->call;
-  for (const char*& name : watched_names) name = nullptr;
-  return true;
+  return static_cast<WorkerWatch*>(mapped);
 }
 
-WorkerWatch* OwnWatch() {
-  return own_watch;
-}
-
-bool AskForRowsTaken(bool wait, bool flush) {
-  SendFrame(kFrameRows, !wait ? "n" : flush ? "f" : "r");
-  if (!wait) return true;
+bool ReadAnswer() {
   char answer = 0;
   for (;;) {
     const ssize_t got = read(kAnswerDescriptor, &answer, 1);

@@ -13,9 +13,7 @@
 
 namespace dtshost {
 
-using host::call_watch;
 using host::ModulePath;
-using host::watched_names;
 using host::WideFromUtf8;
 using host::WriteFaultReportsWith;
 
@@ -100,7 +98,6 @@ HANDLE HandleFrom(const std::string& number) {
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 HANDLE own_channel = nullptr;
 HANDLE own_answers = nullptr;
-WorkerWatch* own_watch = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void SendFaultReport(const char* message, std::size_t size) {
@@ -319,38 +316,31 @@ int StopSignal() {
 
 void StopAsAsked() {}
 
-bool BecomeWorker(const std::string& handles) {
+WorkerWatch* TakeUpHandles(const std::string& handles) {
   // "CHANNEL,WATCH,ANSWERS,TOOL": the handles' numbers, and the tool's process.
   HANDLE inherited[3] = {};
   std::size_t at = 0;
   for (HANDLE& handle : inherited) {
     const std::size_t comma = handles.find(',', at);
-    if (comma == std::string::npos) return false;
+    if (comma == std::string::npos) return nullptr;
     handle = HandleFrom(handles.substr(at, comma - at));
-    if (handle == nullptr) return false;
+    if (handle == nullptr) return nullptr;
     // Kept from every process that the library starts.
     SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     at = comma + 1;
   }
-  own_watch = static_cast<WorkerWatch*>(MapViewOfFile(inherited[1], FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  auto* watch =
+      static_cast<WorkerWatch*>(MapViewOfFile(inherited[1], FILE_MAP_ALL_ACCESS, 0, 0, 0));
   CloseHandle(inherited[1]);
   own_channel = inherited[0];
   own_answers = inherited[2];
-  if (own_watch == nullptr) return false;
-  const std::size_t ring = own_watch->rows.capacity;
-  if (ring < kSmallestRing || ring > kLargestRing || (ring & (ring - 1)) != 0) return false;
-  call_watch = &own_watch->call;
-  for (const char*& name : watched_names) name = nullptr;
-  return true;
+  if (watch == nullptr) return nullptr;
+  const std::size_t ring = watch->rows.capacity;
+  if (ring < kSmallestRing || ring > kLargestRing || (ring & (ring - 1)) != 0) return nullptr;
+  return watch;
 }
 
-WorkerWatch* OwnWatch() {
-  return own_watch;
-}
-
-bool AskForRowsTaken(bool wait, bool flush) {
-  SendFrame(kFrameRows, !wait ? "n" : flush ? "f" : "r");
-  if (!wait) return true;
+bool ReadAnswer() {
   char answer = 0;
   DWORD got = 0;
   return ReadFile(own_answers, &answer, 1, &got, nullptr) && got == 1;

@@ -27,17 +27,6 @@ std::size_t IndexOf(ResultKind kind) {
   return kind == ResultKind::Date ? 0 : kind == ResultKind::String ? 1 : 2;
 }
 
-// A difference as its line shows it, with what either copy wrote outside
-// its result.
-std::string Described(const Difference& difference) {
-  std::string line = DescribeDifference(difference, kOtherName);
-  if (!difference.first_strays.empty()) line += "; the library " + difference.first_strays;
-  if (!difference.second_strays.empty()) {
-    line += "; " + std::string(kOtherName) + " " + difference.second_strays;
-  }
-  return line;
-}
-
 // Counts each difference; writes the first of each function, each text
 // with its results once wherever the set placed it. Each line goes out as
 // soon as it is written: if a copy then ends the worker, the tool has every
@@ -49,11 +38,11 @@ void Found(const Difference& difference, DifferenceTally* tally, OutputStream* o
   Difference anywhere = difference;
   anywhere.placement.clear();
   for (const Difference& written : tally->written) {
-    if (Described(written) == Described(anywhere)) return;
+    if (DescribeDifference(written, kOtherName) == DescribeDifference(anywhere, kOtherName)) return;
   }
   tally->written.push_back(std::move(anywhere));
   ++tally->shown[function];
-  out->WriteLines("differs  " + Described(difference) + "\n");
+  out->WriteLines("differs  " + DescribeDifference(difference, kOtherName) + "\n");
   out->Flush();
 }
 

@@ -88,10 +88,15 @@ ResultSource LibrarySource(LibraryEntries* entries) {
 }
 
 std::string DescribeDifference(const Difference& difference, const std::string& second_name) {
-  return std::string(ExportName(difference.kind)) + " \"" + Escaped(difference.text) + "\"" +
-         (difference.placement.empty() ? "" : " " + difference.placement) + " gives " +
-         Shown(difference.first, difference.kind) + ", " + second_name + " " +
-         Shown(difference.second, difference.kind);
+  std::string line = std::string(ExportName(difference.kind)) + " \"" + Escaped(difference.text) +
+                     "\"" + (difference.placement.empty() ? "" : " " + difference.placement) +
+                     " gives " + Shown(difference.first, difference.kind) + ", " + second_name +
+                     " " + Shown(difference.second, difference.kind);
+  if (!difference.first_strays.empty()) line += "; the library " + difference.first_strays;
+  if (!difference.second_strays.empty()) {
+    line += "; " + second_name + " " + difference.second_strays;
+  }
+  return line;
 }
 
 std::string ReferenceCheckFailure(const LoadedLibrary& library, volatile std::uint32_t* at_text) {

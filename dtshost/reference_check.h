@@ -39,7 +39,9 @@ ResultSource LibrarySource(LibraryEntries* entries);
 // outside printable ASCII as \xNN, where it lay, and both results, such as
 // DTSToD "2100/02/29" gives 2488128, NAME -1; a result of a call that broke
 // the calling convention with the rules it broke: DTSToD "1900/01/01"
-// gives 2415021 and breaks the calling convention (changes EBX), NAME 2415021.
+// gives 2415021 and breaks the calling convention (changes EBX), NAME 2415021;
+// then what either call wrote outside its result: "; the library writes
+// into the ParamEntry", "; NAME writes ...".
 std::string DescribeDifference(const Difference& difference, const std::string& second_name);
 
 // The reference check of --check: each function of `library` against the

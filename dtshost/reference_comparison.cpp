@@ -25,6 +25,7 @@ using host::CallRecords;
 using host::CallResult;
 using host::GuardedPage;
 using host::LayOut;
+using host::PastBufferKept;
 using host::ReadU32;
 using host::ResultKind;
 using host::ResultOf;
@@ -207,6 +208,15 @@ std::string Strays(const FencedRecords& after, const FencedRecords& before, Resu
   return strays;
 }
 
+// What a String call of a walk that is not fenced wrote just past its
+// buffer, the records' own, in words; empty when nothing. The bytes there
+// are laid out again for the next call.
+std::string PastBufferStrays(CallRecords& records) {
+  if (PastBufferKept(records)) return {};
+  std::memset(records.past_buffer, host::kPastBufferFill, sizeof records.past_buffer);
+  return "writes past the end of the String buffer";
+}
+
 // Makes the records after a fenced call their snapshot again: the String
 // that it wrote, or everything when it wrote elsewhere too; the slot is
 // marked before the next call.
@@ -294,6 +304,9 @@ bool Compare(Comparison& c, const char* text, const char* placement) {
       second_strays = Strays(c.records[1], c.prepared[1], kind);
       Deliver(c.records[0], kind);
       Deliver(c.records[1], kind);
+    } else if (kind == ResultKind::String) {
+      first_strays = PastBufferStrays(first_records);
+      second_strays = PastBufferStrays(second_records);
     }
     // A call that broke a rule of the calling convention, or wrote outside
     // its result, differs whatever it gave.

@@ -44,8 +44,9 @@ struct Difference {
   host::CallResult first;   // what the first source gives: its status and, for NoError, its result
   host::CallResult second;  // and the second
   // What each call wrote outside its result, in words ("writes into the
-  // ParamEntry"); empty when it wrote nothing there, or when the walk did
-  // not look (ReferenceWalk::fenced).
+  // ParamEntry"); empty when it wrote nothing there. A walk that is not
+  // fenced (ReferenceWalk::fenced) looks just past a String call's buffer
+  // alone.
   std::string first_strays;
   std::string second_strays;
 };

@@ -87,8 +87,8 @@ ordinals|windows|exports|ordinals: DTSToD is not @1, DTSToS is not @2
 job_result|all|lifecycle|DTSToS gives 4529679.000000 in a job and 4529678.000000 after UFTerminate
 string_slot|all|record discipline|DTSToTS changes the buffer's address in the return slot
 writes_entry|all|record discipline|DTSToS writes into the ParamEntry
-past_nul|all|record discipline|DTSToTS writes past the NUL of its result
-past_buffer|all|record discipline|DTSToTS writes outside its buffer
+past_nul|all|record discipline,reference|DTSToTS writes past the NUL of its result
+past_buffer|all|record discipline,reference|DTSToTS writes outside its buffer
 stale_buffer|all|record discipline|DTSToS writes into a buffer not its own
 short_cut|all|record discipline,reference|DTSToTS does not give the time part cut to 254 characters and a NUL
 catalogue_drift|all|catalogue stability|the text of error 6 changed where it stands after +([0-9]) calls of each entry point: "Parameter MissinG.", first "Parameter Missing."

@@ -325,6 +325,8 @@ struct Stray {
   std::ptrdiff_t offset;
   bool in_string_buffer;
   const char* words;  // what the difference says of it
+  // What a walk that is not fenced says of it; empty: it goes unseen there.
+  const char* unfenced_words = "";
 };
 
 constexpr std::ptrdiff_t kEntryStart = DTSCONV_CALLBLOCK_MIN_SIZE;
@@ -343,7 +345,7 @@ const Stray kStrays[] = {
     {"the byte before the records", ResultKind::Date, -1, false,
      "writes next to the host's records"},
     {"the byte past the String buffer", ResultKind::String, DTSCONV_STRING_BUFFER_SIZE, true,
-     "writes next to the host's records"},
+     "writes next to the host's records", "writes past the end of the String buffer"},
 };
 
 std::int32_t CallStraying(void* context, ResultKind kind, CallRecords& records) {
@@ -382,10 +384,15 @@ TEST_P(FencedCall, FindsTheStrayWrite) {
   // The results agree: the write alone makes the difference.
   EXPECT_EQ(found[0].first.status, found[0].second.status);
 
-  // Unfenced, the same write goes unseen.
+  // Unfenced, only a write just past the records' own String buffer shows.
   Difference difference;
-  EXPECT_TRUE(dtshost::AgreeOn(dtshost::ConversionsReference(), source, "2000/01/01 12:34:56.78",
-                               &difference, false));
+  const bool agree = dtshost::AgreeOn(dtshost::ConversionsReference(), source,
+                                      "2000/01/01 12:34:56.78", &difference, false);
+  EXPECT_EQ(agree, *stray.unfenced_words == '\0') << stray.what;
+  if (!agree) {
+    EXPECT_EQ(difference.first_strays, "");
+    EXPECT_EQ(difference.second_strays, stray.unfenced_words);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPlace, FencedCall, testing::ValuesIn(kStrays), CaseName<Stray>);

@@ -156,10 +156,13 @@ constexpr std::size_t SlotBytesWritten(ResultKind kind) {
                                       : 0;
 }
 
-// Whether bytes [from, to) of `a` and `b` are the same; 16 at a time, as
-// this runs twice a call over most of the String buffer, where the C
-// library's memcmp goes byte by byte on some systems.
+// Whether bytes [from, to) of `a` and `b` are the same. This runs twice a
+// call over most of the String buffer. msvcrt's memcmp goes byte by byte,
+// so on Windows the bytes are compared 16 at a time here; elsewhere the C
+// library's memcmp is faster, and checked as one access under the address
+// sanitizer, where each load of the loop is checked on its own.
 bool Same(const unsigned char* a, const unsigned char* b, std::size_t from, std::size_t to) {
+#if defined(_WIN32)
   std::size_t at = from;
   for (; at + 16 <= to; at += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
@@ -170,6 +173,9 @@ bool Same(const unsigned char* a, const unsigned char* b, std::size_t from, std:
     if (a[at] != b[at]) return false;
   }
   return true;
+#else
+  return std::memcmp(a + from, b + from, to - from) == 0;
+#endif
 }
 
 // What a call wrote outside its result, comparing the records after it

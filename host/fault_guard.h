@@ -45,8 +45,9 @@ extern const char* volatile running_export;
 // Each call said where a supervisor that times the calls reads it: in a
 // worker, memory that the tool maps too (worker_process.h). The names of
 // the exports that ran lately stay in it, so that a call costs a few
-// stores and compares, not a copy of its name.
-inline constexpr std::size_t kWatchedNames = 4;
+// stores and compares, not a copy of its name: room for the six of
+// --compare, each function of either copy, and the notifications' more.
+inline constexpr std::size_t kWatchedNames = 8;
 struct CallWatch {
   volatile std::uint32_t running;  // 1 + the entry of `names` that runs, or 0 for none
   volatile std::uint32_t calls;    // the calls begun, so that a new one is seen
@@ -70,11 +71,10 @@ inline void RunningExport(const char* name) {
   CallWatch* const watch = call_watch;
   std::uint32_t running = 0;
   if (name != nullptr) {
-    running = name == watched_names[0]   ? 1
-              : name == watched_names[1] ? 2
-              : name == watched_names[2] ? 3
-              : name == watched_names[3] ? 4
-                                         : NameInWatch(name);
+    for (std::size_t entry = 0; entry < kWatchedNames && running == 0; ++entry) {
+      if (name == watched_names[entry]) running = static_cast<std::uint32_t>(entry + 1);
+    }
+    if (running == 0) running = NameInWatch(name);
   }
   watch->running = running;
   watch->calls = watch->calls + 1;

@@ -412,20 +412,27 @@ million_lines() {
 }
 
 # A million lines in constant memory: the largest resident set of the
-# tool's processes (wine's included) stays under the bound, and every row
-# comes out, the last one as it should. Their 85 MB are read up to 128 MB,
-# so that a tool that writes without end fails at once.
+# tool's processes (wine's included) stays under the bound, grows by less
+# than 4 MB from ten thousand lines to a million (4 bytes a line would
+# show), and every row comes out, the last one as it should. The bound is
+# loose and the growth tight: where the sanitizers' run time holds 16 MB of
+# its own, its caches vary by some hundreds of KB from run to run. Their
+# 85 MB are read up to 128 MB, so that a tool that writes without end fails
+# at once.
 case_million_lines_in_constant_memory() {
-  local bound_kb memory_kb
-  bound_kb=$([[ $program == *.exe ]] && echo 65536 || echo 16384)
+  local bound_kb few_kb memory_kb
+  bound_kb=$([[ $program == *.exe ]] && echo 65536 || echo 32768)
   million_lines
+  head -n 10000 "$work/million" >"$work/few"
+  /usr/bin/time -f %M -o "$work/memory" "${tool[@]}" <"$work/few" >/dev/null 2>"$work/err"
+  few_kb=$(tail -n 1 "$work/memory")
   /usr/bin/time -f %M -o "$work/memory" "${tool[@]}" <"$work/million" 2>"$work/err" |
     head -c 128000000 | tr -d '\r' | awk 'END { print NR; print }' >"$work/out"
   memory_kb=$(tail -n 1 "$work/memory")
   if [ "$(head -n 1 "$work/out")" != 1000001 ] ||
      [ "$(tail -n 1 "$work/out")" != "2999/04/08 15:39:33.99    2816519  2999-04-08         15:39:33.99           5637399" ] ||
-     [ -s "$work/err" ] || [ "$memory_kb" -ge "$bound_kb" ]; then
-    fail "$(cat "$work/out"), $memory_kb KB (bound $bound_kb KB), $(cat "$work/err")"
+     [ -s "$work/err" ] || [ "$memory_kb" -ge "$bound_kb" ] || [ "$memory_kb" -ge $((few_kb + 4096)) ]; then
+    fail "$(cat "$work/out"), $memory_kb KB (bound $bound_kb KB; $few_kb KB for 10000 lines), $(cat "$work/err")"
   fi
 }
 

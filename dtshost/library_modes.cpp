@@ -229,8 +229,8 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
   const std::vector<TableColumn> columns = evaluator->Columns();
   SendColumns(columns, options.csv);
   WorkerWatch* const watch = OwnWatch();
-  RowRing* const ring = &watch->rows;
-  std::uint32_t asked_at = ring->written;
+  RingWriter ring = StartWriting(&watch->rows);
+  std::uint32_t asked_at = ring.written;
   bool call_failed = false;
   bool tool_gone = false;
   EvaluationPlace place;
@@ -245,17 +245,16 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
         // The tool names the line and the text, whatever ends the worker.
         SayText(watch, where, number, text);
         if (!evaluator->Evaluate(text)) call_failed = true;
-        while (!PutRow(ring, evaluator->cells(), evaluator->plain(), columns.size())) {
+        while (!PutRow(&ring, evaluator->cells(), evaluator->plain(), columns.size())) {
           // Full: the tool takes what is there; a row that fits no ring is lost.
-          const bool empty = ring->written == ring->consumed;
-          if (empty || !AskForRowsTaken(true, false)) {
+          if (RingEmpty(&ring) || !AskForRowsTaken(true, false)) {
             tool_gone = true;
             return;
           }
         }
         // Now and then the tool takes rows while the worker goes on.
-        if (static_cast<std::uint32_t>(ring->written - asked_at) >= ring->capacity / 4) {
-          asked_at = ring->written;
+        if (static_cast<std::uint32_t>(ring.written - asked_at) >= ring.capacity / 4) {
+          asked_at = ring.written;
           AskForRowsTaken(false, false);
         }
       },

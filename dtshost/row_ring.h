@@ -27,11 +27,16 @@ namespace dtshost {
 inline constexpr std::size_t kLargestRing = std::size_t{1} << 20;
 inline constexpr std::size_t kSmallestRing = std::size_t{4} << 10;
 
+// Each count that one side writes lies on a cache line of its own, apart
+// from the other's and from the capacity that both read: a line that both
+// write would go from one processor to the other on every row.
+inline constexpr std::size_t kCacheLine = 64;
 struct RowRing {
-  volatile std::uint32_t written;   // bytes of whole records, counted from the first
-  volatile std::uint32_t consumed;  // bytes that the tool has taken
-  std::uint32_t capacity;  // the bytes that follow, set by the tool before the worker starts
-  std::uint32_t unused;
+  alignas(
+      kCacheLine) volatile std::uint32_t written;  // bytes of whole records, counted from the first
+  alignas(kCacheLine) volatile std::uint32_t consumed;  // bytes that the tool has taken
+  // The bytes that follow, set by the tool before the worker starts.
+  alignas(kCacheLine) std::uint32_t capacity;
 };
 
 inline char* RingBytes(RowRing* ring) {
@@ -40,21 +45,46 @@ inline char* RingBytes(RowRing* ring) {
 
 inline constexpr std::uint32_t kWrapped = 0xFFFFFFFF;
 
+// The worker's side of the ring: its own count of the bytes written,
+// which it publishes after each row, and the tool's count as it last read
+// it, read again only when the ring looks full.
+struct RingWriter {
+  RowRing* ring;
+  std::uint32_t written;
+  std::uint32_t consumed;
+  std::uint32_t capacity;  // a power of two, as the worker checked when it mapped the ring
+};
+
+inline RingWriter StartWriting(RowRing* ring) {
+  return {ring, ring->written, ring->consumed, ring->capacity};
+}
+
+// In the worker: whether the tool has taken every row put so far.
+inline bool RingEmpty(RingWriter* writer) {
+  writer->consumed = writer->ring->consumed;
+  return writer->written == writer->consumed;
+}
+
 // In the worker: puts one row of `count` cells; false when the ring has no
 // room for it now (the tool has yet to take what is there) or never will.
-inline bool PutRow(RowRing* ring, const std::string_view* cells, const bool* plain,
+inline bool PutRow(RingWriter* writer, const std::string_view* cells, const bool* plain,
                    std::size_t count) {
   std::size_t need = 4;
   for (std::size_t i = 0; i < count; ++i) need += 3 + cells[i].size();
   need = (need + 3) & ~std::size_t{3};
-  const std::size_t kRingBytes = ring->capacity;
-  char* const bytes = RingBytes(ring);
-  const std::uint32_t written = ring->written;
-  const std::size_t at = written % kRingBytes;
+  const std::size_t kRingBytes = writer->capacity;
+  char* const bytes = RingBytes(writer->ring);
+  const std::uint32_t written = writer->written;
+  const std::size_t at = written & (kRingBytes - 1);
   const std::size_t skip = at + need > kRingBytes ? kRingBytes - at : 0;
-  if (static_cast<std::uint32_t>(written - ring->consumed) + skip + need > kRingBytes) return false;
+  if (static_cast<std::uint32_t>(written - writer->consumed) + skip + need > kRingBytes) {
+    writer->consumed = writer->ring->consumed;
+    if (static_cast<std::uint32_t>(written - writer->consumed) + skip + need > kRingBytes) {
+      return false;
+    }
+  }
   if (skip != 0) std::memcpy(bytes + at, &kWrapped, 4);
-  char* record = bytes + (at + skip) % kRingBytes;
+  char* record = bytes + ((at + skip) & (kRingBytes - 1));
   const auto size = static_cast<std::uint32_t>(need);
   std::memcpy(record, &size, 4);
   char* to = record + 4;
@@ -66,14 +96,9 @@ inline bool PutRow(RowRing* ring, const std::string_view* cells, const bool* pla
   }
   // The record is whole before the tool may see it.
   std::atomic_thread_fence(std::memory_order_release);
-  ring->written = static_cast<std::uint32_t>(written + skip + need);
+  writer->written = static_cast<std::uint32_t>(written + skip + need);
+  writer->ring->written = writer->written;
   return true;
-}
-
-// In the worker: whether the ring is past half full, so that the tool
-// should take rows now.
-inline bool RingHalfFull(const RowRing* ring) {
-  return static_cast<std::uint32_t>(ring->written - ring->consumed) > ring->capacity / 2;
 }
 
 // In the tool: hands each row put so far to on_row(cells, plain), `count`
@@ -97,35 +122,41 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
       (kRingBytes & (kRingBytes - 1)) != 0) {
     return;
   }
+  // The counts are read and written once a batch, not once a row: the
+  // worker writes its count on every row.
+  std::uint32_t consumed = ring->consumed;
+  const auto give_back = [ring, &consumed] { ring->consumed = consumed; };
   for (;;) {
-    const std::uint32_t consumed = ring->consumed;
     const std::uint32_t written = ring->written;
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (consumed == written) return;
-    const std::size_t at = consumed % kRingBytes;
-    std::uint32_t size = 0;
-    std::memcpy(&size, bytes + at, 4);
-    if (size == kWrapped) {
-      ring->consumed = static_cast<std::uint32_t>(consumed + (kRingBytes - at));
-      continue;
+    if (consumed == written) return give_back();
+    while (consumed != written) {
+      const std::size_t at = consumed & (kRingBytes - 1);
+      std::uint32_t size = 0;
+      std::memcpy(&size, bytes + at, 4);
+      if (size == kWrapped) {
+        consumed = static_cast<std::uint32_t>(consumed + (kRingBytes - at));
+        continue;
+      }
+      if (size < 4 || size % 4 != 0 || size > kRingBytes - at ||
+          size > static_cast<std::uint32_t>(written - consumed)) {
+        return give_back();
+      }
+      const char* from = bytes + at + 4;
+      const char* const end = bytes + at + size;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint16_t length = 0;
+        if (end - from < 3) return give_back();
+        std::memcpy(&length, from, 2);
+        if (end - from - 3 < length) return give_back();
+        plain[i] = from[2] != 0;
+        cells[i] = {from + 3, length};
+        from += 3 + length;
+      }
+      on_row(static_cast<const std::string_view*>(cells), static_cast<const bool*>(plain));
+      consumed = static_cast<std::uint32_t>(consumed + size);
     }
-    if (size < 4 || size % 4 != 0 || size > kRingBytes - at ||
-        size > static_cast<std::uint32_t>(written - consumed)) {
-      return;
-    }
-    const char* from = bytes + at + 4;
-    const char* const end = bytes + at + size;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::uint16_t length = 0;
-      if (end - from < 3) return;
-      std::memcpy(&length, from, 2);
-      if (end - from - 3 < length) return;
-      plain[i] = from[2] != 0;
-      cells[i] = {from + 3, length};
-      from += 3 + length;
-    }
-    on_row(static_cast<const std::string_view*>(cells), static_cast<const bool*>(plain));
-    ring->consumed = static_cast<std::uint32_t>(consumed + size);
+    give_back();
   }
 }
 

@@ -238,7 +238,10 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
   // Before the reader waits for input, the rows so far go out.
   const int status = ForEachText(
       options, [](void*) { AskForRowsTaken(true, true); }, nullptr,
-      [&](std::string_view text, const char* where, std::size_t number) {
+      // The text by reference, here and on: a string_view passed by value
+      // is stored as two words and read back as one, which the processor
+      // cannot forward from the stores and waits for, on every line.
+      [&](const std::string_view& text, const char* where, std::size_t number) {
         if (tool_gone) return;
         place.where = where;
         place.number = number;

@@ -30,7 +30,7 @@ class RowEvaluator {
   // Evaluates `text`, at most kLongestText characters without a NUL. The
   // cells stay valid until the next call. False when a function reported
   // an error status, which its cell then shows.
-  bool Evaluate(std::string_view text);
+  bool Evaluate(const std::string_view& text);
   const std::string_view* cells() const { return cells_.data(); }
   // Which cells the tool wrote itself, as TableWriter::AddRow takes them:
   // the numbers and the dates.

@@ -104,7 +104,9 @@ inline void SayStep(WorkerWatch* watch, std::uint32_t step) {
 std::string StepWords(std::uint32_t step, const std::string& running);
 
 // In the worker: says where evaluation's text comes from, and the text.
-void SayPlace(WorkerWatch* watch, std::uint32_t place, std::uint32_t number, std::string_view text);
+// The text by reference: see EvaluateAll.
+void SayPlace(WorkerWatch* watch, std::uint32_t place, std::uint32_t number,
+              const std::string_view& text);
 
 inline constexpr std::size_t kWorkerOutputKept = 64 * 1024;
 

@@ -140,7 +140,7 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
 }
 
 void SayPlace(WorkerWatch* watch, std::uint32_t place, std::uint32_t number,
-              std::string_view text) {
+              const std::string_view& text) {
   watch->place = 0;
   const std::size_t size = std::min(text.size(), sizeof watch->text);
   CopyRun(text.data(), size, watch->text);

@@ -21,7 +21,8 @@ namespace dtshost {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+// Large, so that reads are few: under wine each is a round trip to its server.
+constexpr std::size_t kBlockSize = 256 * 1024;
 // Room after a block's bytes, so that FeedOrNul reads whole 16-byte
 // chunks up to the block's end.
 constexpr std::size_t kScanRoom = 16;

@@ -248,17 +248,29 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
         // The tool names the line and the text, whatever ends the worker.
         SayText(watch, where, number, text);
         if (!evaluator->Evaluate(text)) call_failed = true;
-        while (!PutRow(&ring, evaluator->cells(), evaluator->plain(), columns.size())) {
+        // A CSV record is the same whatever came before it: the worker
+        // writes it out, and the tool copies it. An aligned row's widths
+        // come from the rows before it, which the tool holds.
+        const auto put = [&] {
+          const std::string_view* const cells = evaluator->cells();
+          const bool* const plain = evaluator->plain();
+          if (!options.csv) return PutRow(&ring, cells, plain, columns.size());
+          return PutWrittenRow(&ring, CsvRowRoom(cells, columns.size()), [&](char* at) {
+            return WriteCsvRow(cells, plain, columns.size(), at);
+          });
+        };
+        while (!put()) {
           // Full: the tool takes what is there; a row that fits no ring is lost.
           if (RingEmpty(&ring) || !AskForRowsTaken(true, false)) {
             tool_gone = true;
             return;
           }
         }
-        // Now and then the tool takes rows while the worker goes on.
+        // Now and then the tool takes rows while the worker goes on; it
+        // looks at the ring by itself while rows come.
         if (static_cast<std::uint32_t>(ring.written - asked_at) >= ring.capacity / 4) {
           asked_at = ring.written;
-          AskForRowsTaken(false, false);
+          if (ToolNaps(&ring)) AskForRowsTaken(false, false);
         }
       },
       string_function);
@@ -432,11 +444,16 @@ bool TakeRowsFrom(void* context, RowRing* rows, bool flush) {
   auto* relay = static_cast<Relay*>(context);
   if (relay->table == nullptr) return false;
   bool took = false;
-  TakeRows(rows, relay->columns.size(),
-           [relay, &took](const std::string_view* cells, const bool* plain) {
-             relay->table->AddRow(cells, plain);
-             took = true;
-           });
+  TakeRows(
+      rows, relay->columns.size(),
+      [relay, &took](const std::string_view* cells, const bool* plain) {
+        relay->table->AddRow(cells, plain);
+        took = true;
+      },
+      [relay, &took](std::string_view bytes) {
+        relay->table->AddWrittenRow(bytes);
+        took = true;
+      });
   if (flush) relay->table->Flush();
   return took;
 }

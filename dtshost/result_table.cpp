@@ -236,21 +236,28 @@ void TableWriter::WriteAligned(const std::string_view* cells, const bool* plain,
   out_->Commit(static_cast<std::size_t>(at - start));
 }
 
-void TableWriter::WriteCsv(const std::string_view* cells, const bool* plain) {
-  const std::string_view* const end = cells + shapes_.size();
-  // The whole record goes into the stream's buffer at once: room for every
-  // cell quoted, the commas and the line end.
-  char* const start =
-      out_->Reserve(OutputStream::kLineEnd.size() + 3 * shapes_.size() + 2 * TotalSize(cells, end));
-  char* at = start;
+std::size_t CsvRowRoom(const std::string_view* cells, std::size_t count) {
+  // Every cell quoted, the commas and the line end.
+  return OutputStream::kLineEnd.size() + 3 * count + 2 * TotalSize(cells, cells + count);
+}
+
+char* WriteCsvRow(const std::string_view* cells, const bool* plain, std::size_t count, char* at) {
+  const std::string_view* const end = cells + count;
   for (const std::string_view* cell = cells; cell != end; ++cell, ++plain) {
     at = *plain ? CopyRun(cell->data(), cell->size(), at) : WriteCsvCell(*cell, at);
     *at++ = ',';
   }
   // The line end in place of the last comma.
   if (cells != end) --at;
-  at = CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
-  out_->Commit(static_cast<std::size_t>(at - start));
+  return CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
+}
+
+void TableWriter::WriteCsv(const std::string_view* cells, const bool* plain) {
+  // The whole record goes into the stream's buffer at once.
+  const std::size_t count = shapes_.size();
+  char* const start = out_->Reserve(CsvRowRoom(cells, count));
+  char* const end = WriteCsvRow(cells, plain, count, start);
+  out_->Commit(static_cast<std::size_t>(end - start));
 }
 
 }  // namespace dtshost

@@ -30,6 +30,12 @@ enum class TableFormat {
 // shows a cell.
 std::string EscapeControls(std::string_view text);
 
+// One CSV record of `count` cells, `plain` as TableWriter::AddRow takes it,
+// for a writer that puts it elsewhere than an OutputStream: the room that
+// it may take, then the record written from `at` on, its end returned.
+std::size_t CsvRowRoom(const std::string_view* cells, std::size_t count);
+char* WriteCsvRow(const std::string_view* cells, const bool* plain, std::size_t count, char* at);
+
 // Writes a table to an OutputStream row by row, in constant memory. The
 // aligned table takes its column widths from its first rows: it holds up to
 // kWidthRows of them, or fewer when Flush() comes first (before a read that
@@ -55,6 +61,12 @@ class TableWriter {
     } else {
       Hold(cells);
     }
+  }
+  // A row that another writer gave the bytes of, as this one would have
+  // written it (WriteCsvRow). An aligned table's rows held so far go first.
+  void AddWrittenRow(std::string_view bytes) {
+    if (format_ == TableFormat::Aligned && !widths_chosen_) ChooseWidths();
+    out_->Write(bytes);
   }
   // Writes every row held so far, choosing the widths from them if they are
   // not yet chosen and some rows are held, and flushes the stream: for when

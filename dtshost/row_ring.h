@@ -35,6 +35,10 @@ struct RowRing {
   alignas(
       kCacheLine) volatile std::uint32_t written;  // bytes of whole records, counted from the first
   alignas(kCacheLine) volatile std::uint32_t consumed;  // bytes that the tool has taken
+  // Not 0 while the tool waits long for a frame, not looking at the ring:
+  // only then need the worker send one to have rows taken (a frame costs
+  // a system call on each side, and under wine a round trip to its server).
+  volatile std::uint32_t tool_naps;
   // The bytes that follow, set by the tool before the worker starts.
   alignas(kCacheLine) std::uint32_t capacity;
 };
@@ -59,32 +63,55 @@ inline RingWriter StartWriting(RowRing* ring) {
   return {ring, ring->written, ring->consumed, ring->capacity};
 }
 
+// In the worker: whether the tool waits for a frame before it looks at the ring again.
+inline bool ToolNaps(const RingWriter* writer) {
+  return writer->ring->tool_naps != 0;
+}
+
 // In the worker: whether the tool has taken every row put so far.
 inline bool RingEmpty(RingWriter* writer) {
   writer->consumed = writer->ring->consumed;
   return writer->written == writer->consumed;
 }
 
-// In the worker: puts one row of `count` cells; false when the ring has no
+// In the worker: room for a record of `need` bytes, a multiple of four,
+// where the ring's next record goes, its start returned, and in `skip` the
+// bytes left at the ring's end to reach it; nullptr when the ring has no
 // room for it now (the tool has yet to take what is there) or never will.
+inline char* RecordRoom(RingWriter* writer, std::size_t need, std::size_t* skip) {
+  const std::size_t kRingBytes = writer->capacity;
+  char* const bytes = RingBytes(writer->ring);
+  const std::uint32_t written = writer->written;
+  const std::size_t at = written & (kRingBytes - 1);
+  *skip = at + need > kRingBytes ? kRingBytes - at : 0;
+  if (static_cast<std::uint32_t>(written - writer->consumed) + *skip + need > kRingBytes) {
+    writer->consumed = writer->ring->consumed;
+    if (static_cast<std::uint32_t>(written - writer->consumed) + *skip + need > kRingBytes) {
+      return nullptr;
+    }
+  }
+  if (*skip != 0) std::memcpy(bytes + at, &kWrapped, 4);
+  return bytes + ((at + *skip) & (kRingBytes - 1));
+}
+
+// In the worker: the record put in RecordRoom's room, `size` bytes, whole
+// before the tool may see it.
+inline void PublishRecord(RingWriter* writer, std::size_t skip, std::size_t size) {
+  std::atomic_thread_fence(std::memory_order_release);
+  writer->written = static_cast<std::uint32_t>(writer->written + skip + size);
+  writer->ring->written = writer->written;
+}
+
+// In the worker: puts one row of `count` cells; false when the ring has no
+// room for it now or never will.
 inline bool PutRow(RingWriter* writer, const std::string_view* cells, const bool* plain,
                    std::size_t count) {
   std::size_t need = 4;
   for (std::size_t i = 0; i < count; ++i) need += 3 + cells[i].size();
   need = (need + 3) & ~std::size_t{3};
-  const std::size_t kRingBytes = writer->capacity;
-  char* const bytes = RingBytes(writer->ring);
-  const std::uint32_t written = writer->written;
-  const std::size_t at = written & (kRingBytes - 1);
-  const std::size_t skip = at + need > kRingBytes ? kRingBytes - at : 0;
-  if (static_cast<std::uint32_t>(written - writer->consumed) + skip + need > kRingBytes) {
-    writer->consumed = writer->ring->consumed;
-    if (static_cast<std::uint32_t>(written - writer->consumed) + skip + need > kRingBytes) {
-      return false;
-    }
-  }
-  if (skip != 0) std::memcpy(bytes + at, &kWrapped, 4);
-  char* record = bytes + ((at + skip) & (kRingBytes - 1));
+  std::size_t skip = 0;
+  char* const record = RecordRoom(writer, need, &skip);
+  if (record == nullptr) return false;
   const auto size = static_cast<std::uint32_t>(need);
   std::memcpy(record, &size, 4);
   char* to = record + 4;
@@ -94,19 +121,40 @@ inline bool PutRow(RingWriter* writer, const std::string_view* cells, const bool
     to[2] = static_cast<char>(plain[i]);
     to = CopyRun(cells[i].data(), cells[i].size(), to + 3);
   }
-  // The record is whole before the tool may see it.
-  std::atomic_thread_fence(std::memory_order_release);
-  writer->written = static_cast<std::uint32_t>(written + skip + need);
-  writer->ring->written = writer->written;
+  PublishRecord(writer, skip, need);
+  return true;
+}
+
+// A row that the worker wrote out itself, as the tool would have, so that
+// the tool copies its bytes and lays out nothing: its record's first word
+// is kWrittenRow and the bytes' count, then the bytes, padded to a
+// multiple of four. For rows whose layout does not depend on the rows
+// before them: CSV.
+inline constexpr std::uint32_t kWrittenRow = 0x80000000;
+inline constexpr std::size_t WrittenRecordSize(std::size_t bytes) {
+  return (4 + bytes + 3) & ~std::size_t{3};
+}
+
+// In the worker: puts a row of at most `room` bytes, which write(at) writes
+// from `at` on, returning their end; false as PutRow.
+template <typename Write>
+inline bool PutWrittenRow(RingWriter* writer, std::size_t room, Write write) {
+  std::size_t skip = 0;
+  char* const record = RecordRoom(writer, WrittenRecordSize(room), &skip);
+  if (record == nullptr) return false;
+  const auto size = static_cast<std::uint32_t>(write(record + 4) - (record + 4));
+  const std::uint32_t head = kWrittenRow | size;
+  std::memcpy(record, &head, 4);
+  PublishRecord(writer, skip, WrittenRecordSize(size));
   return true;
 }
 
 // In the tool: hands each row put so far to on_row(cells, plain), `count`
-// cells each, and frees its room. A record that does not make sense (the
-// library may write anywhere in the worker) ends the taking: what came
+// cells each, or, for a row written out, to on_written(bytes), and frees its room. A record that
+// does not make sense (the library may write anywhere in the worker) ends the taking: what came
 // before it is kept.
-template <typename OnRow>
-void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
+template <typename OnRow, typename OnWritten>
+void TakeRows(RowRing* ring, std::size_t count, OnRow on_row, OnWritten on_written) {
   // A row's cells: on the stack for a row as long as any that the tool
   // evaluates with each function once.
   constexpr std::size_t kCellsOnStack = 16;
@@ -136,6 +184,16 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row) {
       std::memcpy(&size, bytes + at, 4);
       if (size == kWrapped) {
         consumed = static_cast<std::uint32_t>(consumed + (kRingBytes - at));
+        continue;
+      }
+      if ((size & kWrittenRow) != 0) {
+        const std::size_t length = size & ~kWrittenRow;
+        const std::size_t whole = WrittenRecordSize(length);
+        if (whole > kRingBytes - at || whole > static_cast<std::uint32_t>(written - consumed)) {
+          return give_back();
+        }
+        on_written(std::string_view(bytes + at + 4, length));
+        consumed = static_cast<std::uint32_t>(consumed + whole);
         continue;
       }
       if (size < 4 || size % 4 != 0 || size > kRingBytes - at ||

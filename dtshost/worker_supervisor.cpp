@@ -95,7 +95,9 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
   std::string output;
   bool rows_came = false;
   for (;;) {
-    // While rows come, the worker should not wait for room in the ring.
+    // While rows come, the worker should not wait for room in the ring:
+    // the tool looks at it again soon, and the worker need not ask.
+    watch->rows.tool_naps = rows_came ? 0 : 1;
     const WorkerActivity activity =
         AwaitWorker(worker, rows_came ? 1 : kLookMilliseconds, &channel, &output);
     reading.Take(channel);

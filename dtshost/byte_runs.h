@@ -95,6 +95,20 @@ inline char* CopyRun(const char* data, std::size_t size, char* to) {
   return to + size;
 }
 
+// Copies [data, data + size) to `to` as CopyRun does, but a run of 16
+// bytes or more has its first 16 stored last, in one store: a reader that
+// loads those 16 bytes at once right after (the library, reading a text)
+// has them forwarded from that store, where a load that takes its bytes
+// from two stores waits until both have reached the cache.
+inline char* CopyRunFirstBytesLast(const char* data, std::size_t size, char* to) {
+  using namespace byte_runs;
+  if (size < 16) return CopyRun(data, size, to);
+  const __m128i first = Load16(data);
+  CopyRun(data + 16, size - 16, to + 16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
+  return to + size;
+}
+
 // Copies [data, data + size) to `to` as CopyRun does, and tells, as AnyByte
 // does, whether `flag` marks any of its bytes: the one pass over a cell
 // for a caller that writes it another way when a byte is marked. The copy

@@ -67,7 +67,7 @@ void RowEvaluator::ShowError(Call& call, std::int32_t status) {
 }
 
 bool RowEvaluator::Evaluate(const std::string_view& text) {
-  *CopyRun(text.data(), text.size(), text_.data()) = '\0';
+  *CopyRunFirstBytesLast(text.data(), text.size(), text_.data()) = '\0';
   cells_[0] = text;
   bool ok = true;
   for (Call* c = calls_.get(); c != calls_end_; ++c) {

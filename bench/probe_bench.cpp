@@ -23,20 +23,23 @@ void Direct(benchmark::State& state) {
 }
 BENCHMARK(Direct);
 
-// The tool's call per row: one frame set up once, the probe on each call.
+// One frame set up once, the probe on each call; `state_taken` as the
+// frame's field: 0, the caller's state read on every call, or 1, on the
+// first (the tool's call per row).
 void ProbeCall(benchmark::State& state) {
   const std::uint32_t argument = 1;
   host::ProbeFrame frame = {};
   frame.function = reinterpret_cast<const void*>(EmptyCallee);
   frame.arguments = &argument;
   frame.count = 1;
+  frame.state_taken = static_cast<std::uint32_t>(state.range(0));
   for (auto _ : state) {
     const std::uint64_t probed = host::ProbeCall(&frame);
     if (host::ProbeBroken(probed)) state.SkipWithError("the probe found a broken rule");
     benchmark::DoNotOptimize(probed);
   }
 }
-BENCHMARK(ProbeCall);
+BENCHMARK(ProbeCall)->ArgName("state_taken")->Arg(0)->Arg(1);
 
 // The checks' call, with the frame set up on each call and the verdict read.
 void CallProbed(benchmark::State& state) {

@@ -39,7 +39,8 @@ static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28
               offsetof(ProbeFrame, eflags) == 44 && offsetof(ProbeFrame, saved) == 52 &&
               offsetof(ProbeFrame, saved_mxcsr) == 72 &&
               offsetof(ProbeFrame, saved_status_word) == 78 && offsetof(ProbeFrame, guard) == 80 &&
-              offsetof(ProbeFrame, x87) == 96 && sizeof(X87Environment) == 28);
+              offsetof(ProbeFrame, x87) == 96 && sizeof(X87Environment) == 28 &&
+              offsetof(ProbeFrame, state_taken) == 124);
 static_assert(kMostProbedArguments == 8 && kGuardedWords == 4, "the assembly's figures");
 
 }  // namespace host
@@ -153,11 +154,14 @@ asm(DTS_PROBE_FRAME_WORD
     "  movl %edi, 60(%eax)\n"
     "  movl %ebp, 64(%eax)\n"
     "  movl %esp, 68(%eax)\n"
+    "  cmpl $2, 124(%eax)\n"  // the caller's state kept from an earlier call
+    "  je 0f\n"
     "  stmxcsr 72(%eax)\n"
     "  fnstcw 76(%eax)\n"
     "  fnstsw 78(%eax)\n"
     "  andw $0x3800, 78(%eax)\n"  // the x87 stack's top alone
-    DTS_PROBE_STORE_FRAME
+    "  shll 124(%eax)\n"  // 1, taken once, becomes 2; 0 stays 0
+    "0:" DTS_PROBE_STORE_FRAME
     // A 16-byte boundary, less misalign, reached again once the arguments
     // are pushed; above them the four guarded words, and the whole 48
     // bytes below the probe's own.

@@ -76,6 +76,12 @@ struct ProbeFrame {
   std::uint16_t saved_status_word;     // 78: its x87 stack top bits alone
   std::uint32_t guard[kGuardedWords];  // 80: the words above the arguments after the call
   X87Environment x87;                  // 96: after the call
+  // 124: 0, the probe takes the caller's MXCSR, x87 control word and stack
+  // top (saved_...) before every call. 1: before this call, and from then
+  // on keeps them, set to 2, for a caller that calls again and again in
+  // the same state, which the probe puts back after a broken call: reading
+  // that state costs more than the rest of a call that keeps every rule.
+  std::uint32_t state_taken = 0;
 };
 
 // The probe itself, for a caller that needs no more than the result in

@@ -67,6 +67,9 @@ void SetUpRepeatedCall(RepeatedCall& call, DtsconvEntryPoint entry, ResultKind k
   call.frame.arguments = &call.block;
   call.frame.count = 1;
   call.frame.misalign = 0;
+  // The tool calls each chosen function row after row in the one state
+  // that it never changes: the probe takes it on the first call.
+  call.frame.state_taken = 1;
 }
 
 CallResult ResultOf(std::int32_t status, const CallRecords& records, ResultKind kind) {

@@ -157,6 +157,25 @@ writes_above|writes the caller's stack above its arguments
 TABLE
 }
 
+# Evaluation judges every call, not the first alone: a copy that breaks a
+# rule on the dates of 1900 only, on a later line and in either format,
+# ends it there with status 9, the rows before it as the library's own
+# copy writes them.
+case_evaluation_judges_every_call() {
+  local texts=("2000/01/01 12:34:56.78" "1999/12/31 23:59:59.99") format flags expected
+  for format in csv aligned; do
+    flags=(-f DTSToDate)
+    [ "$format" = csv ] && flags+=(--csv)
+    run "${flags[@]}" "${texts[@]}"
+    expected=$(cat "$work/out")
+    run --dll "$(broken x87_in_1900)" "${flags[@]}" "${texts[@]}" "1900/01/01 00:00:00.00"
+    if [ "$status" -ne 9 ] || [ "$(cat "$work/out")" != "$expected" ] ||
+       [ "$(cat "$work/err")" != "dtshost: DateTimeString argument 3: the library broke the calling convention (leaves values on the x87 register stack) in DTSToD on \"1900/01/01 00:00:00.00\"" ]; then
+      fail "$format: status $status"$'\n'"$(cat "$work/out" "$work/err")"$'\n'"expected: $expected"
+    fi
+  done
+}
+
 # --compare judges every call through the probe as --check does: a copy
 # that breaks a rule of the calling convention, on every text or on the
 # dates of 1900 alone, differs from the library, with the rule and the text:

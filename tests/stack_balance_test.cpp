@@ -163,6 +163,46 @@ TEST(CallProbe, NamesEachBrokenRuleAndPutsItRight) {
             "leaves values on the x87 register stack");
 }
 
+// A frame that takes the caller's state once, on its first call, as the
+// tool's call per row does, judges each later call as a new frame would:
+// a broken rule after good calls, and good calls after a broken one.
+TEST(CallProbe, FrameThatKeepsTheCallersStateJudgesEveryCall) {
+  const struct {
+    void (*function)();
+    std::uint32_t broken;
+  } cases[] = {
+      {BreaksControlWord, host::kKeepsControlWord},
+      {BreaksMxcsr, host::kKeepsMxcsr},
+      {BreaksX87Stack, host::kEmptiesX87Stack},
+      {MovesX87Top, host::kEmptiesX87Stack},
+      {BreaksEbx, host::kKeepsEbx},
+      {WritesOwnArgument, 0},
+  };
+  const std::uint32_t argument = 1;
+  const FloatingState before = State();
+  for (const auto& c : cases) {
+    host::ProbeFrame frame = {};
+    frame.arguments = &argument;
+    frame.count = 1;
+    frame.state_taken = 1;
+    const auto call = [&frame](const void* function) {
+      frame.function = function;
+      const std::uint64_t probed = host::ProbeCall(&frame);
+      return host::ProbeBroken(probed) ? host::Judged(frame).broken : 0u;
+    };
+    const auto* const good = reinterpret_cast<const void*>(StdcallTwice);
+    EXPECT_EQ(call(good), 0u);
+    EXPECT_EQ(frame.state_taken, 2u);
+    EXPECT_EQ(call(good), 0u);
+    EXPECT_EQ(call(reinterpret_cast<const void*>(c.function)), c.broken) << c.broken;
+    EXPECT_EQ(call(good), 0u) << c.broken;
+    const FloatingState after = State();
+    EXPECT_EQ(after.control_word, before.control_word) << c.broken;
+    EXPECT_EQ(after.mxcsr & ~0x3Fu, before.mxcsr & ~0x3Fu) << c.broken;
+    EXPECT_EQ(after.tag_word, 0xFFFF) << c.broken;
+  }
+}
+
 // The callee finds ESP at the call where each alignment puts it: 16n -
 // misalign, with any number of arguments.
 TEST(CallProbe, CallsAtEachAlignment) {

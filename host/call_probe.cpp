@@ -133,8 +133,8 @@ extern "C" void ProbeRefuses(std::uint32_t count) {
 
 // The common case, every rule kept, costs the fewest instructions: it is
 // tested on the registers as they are, with no call, the x87 state by its
-// control word and, with FXAM, its top register's being empty and the
-// stack's top where it was, and nothing is stored; only a broken rule
+// control word and, with FXAM, its top register's and the one below its
+// being empty and the stack's top where it was, and nothing is stored; only a broken rule
 // stores them all, at 6 or 7, with the whole x87 environment, for the
 // caller to judge. The frame comes in EAX (regparm); the callee's result
 // goes back in EAX, and whether a rule was broken in EDX, as a 64-bit value
@@ -210,20 +210,33 @@ asm(DTS_PROBE_FRAME_WORD
     // The x87 state, in the frame's EAX and ESP fields, which only a
     // broken rule fills: the control word, then the status word with
     // FXAM's verdict on ST(0) in C3, C2 and C0 (1, 0, 1: empty) and the
-    // stack's top, which must be where it was.
+    // stack's top, which must be where it was; then FXAM's verdict on
+    // ST(7), the register that a push fills first: a value pushed and then
+    // hidden with FINCSTP leaves the top where it was and ST(0) empty.
+    // Each is stored before the next instruction that changes the flags
+    // (FINCSTP leaves C3, C2 and C0 undefined), and all of them, and MXCSR,
+    // before any is tested, so that the slow stores overlap.
     "  fnstcw 20(%ecx)\n"
+    "  fxam\n"
+    "  fnstsw 16(%ecx)\n"
+    "  fdecstp\n"
+    "  fxam\n"
+    "  fnstsw 18(%ecx)\n"
+    "  fincstp\n"
+    "  stmxcsr 48(%ecx)\n"
     "  movzwl 20(%ecx), %edx\n"
     "  cmpw 76(%ecx), %dx\n"
     "  jne 7f\n"
-    "  fxam\n"
-    "  fnstsw 16(%ecx)\n"
     "  movzwl 16(%ecx), %edx\n"
     "  xorw 78(%ecx), %dx\n"  // C3, C0 set and C2 clear, the top as it was
     "  andl $0x7D00, %edx\n"
     "  cmpl $0x4100, %edx\n"
     "  jne 7f\n"
-    "  stmxcsr 48(%ecx)\n"  // MXCSR but its sticky flags
-    "  movl 48(%ecx), %edx\n"
+    "  movzwl 18(%ecx), %edx\n"
+    "  andl $0x4500, %edx\n"
+    "  cmpl $0x4100, %edx\n"
+    "  jne 7f\n"
+    "  movl 48(%ecx), %edx\n"  // MXCSR but its sticky flags
     "  xorl 72(%ecx), %edx\n"
     "  testl $-64, %edx\n"
     "  jnz 7f\n"

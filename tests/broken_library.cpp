@@ -36,6 +36,7 @@
 //   BROKEN_CONTROL_WORD      it leaves the x87 rounding toward zero
 //   BROKEN_MXCSR             it leaves SSE flushing denormals to zero
 //   BROKEN_X87_STACK         it leaves a value on the x87 register stack
+//   BROKEN_X87_HIDDEN        it leaves one in ST(7), hidden with FINCSTP, the top where it was
 //   BROKEN_WRITES_ABOVE      it writes the caller's word just above its argument
 //   BROKEN_NEEDS_ALIGNMENT   it keeps XMM0 with MOVAPS in a stack slot that
 //                            is 16-byte aligned only when the caller's ESP is
@@ -181,6 +182,8 @@
   "subl $4, %esp\n stmxcsr (%esp)\n orl $0x8040, (%esp)\n ldmxcsr (%esp)\n addl $4, %esp\n"
 #elif defined(BROKEN_X87_STACK)
 #define BROKEN_AFTER "fld1\n"
+#elif defined(BROKEN_X87_HIDDEN)
+#define BROKEN_AFTER "fld1\n fincstp\n"
 #elif defined(BROKEN_WRITES_ABOVE)
 // Above the return address and the argument.
 #define BROKEN_AFTER "movl $0, 8(%esp)\n"

@@ -54,6 +54,7 @@ direction|all|registers,reference|DTSToD leaves the direction flag set on "2000/
 control_word|all|registers,reference|DTSToD changes the x87 control word on "2000/01/01 12:34:56.78"
 mxcsr|all|registers,reference|DTSToD changes MXCSR on "2000/01/01 12:34:56.78"
 x87_stack|all|registers,reference|DTSToD leaves values on the x87 register stack on "2000/01/01 12:34:56.78"
+x87_hidden|all|registers,reference|DTSToD leaves values on the x87 register stack on "2000/01/01 12:34:56.78"
 stack|all|stack,reference|DTSToS leaves the stack 4 bytes off: it is not stdcall
 exit0|all|record discipline|DTSToTS ended the process with status 0
 abort|linux|record discipline|DTSToTS ended the process with signal 6 (SIGABRT)
@@ -152,6 +153,7 @@ ebx|changes EBX
 ebp|changes EBP
 direction|leaves the direction flag set
 x87_stack|leaves values on the x87 register stack
+x87_hidden|leaves values on the x87 register stack
 mxcsr|changes MXCSR
 writes_above|writes the caller's stack above its arguments
 TABLE

@@ -30,6 +30,7 @@ target_link_libraries(judged_calls_test PRIVATE dtshost_parts dtshost_reference)
 set(broken_faults
     writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip faults_on_text
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
+    x87_hidden
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version
     missing_parameter error_text page_end worked_row worked_row_at_page_end constructor
     writes_above needs_alignment x87_in_1900 writes_text job_registers job_stack slow

@@ -86,6 +86,12 @@ asm(".text\n"
     ".globl dts_moves_x87_top\n"
     "dts_moves_x87_top:\n"
     "  fdecstp\n"
+    "  ret $4\n"
+    // Leaves a value in ST(7), its top where it was: pushed, then hidden.
+    ".globl dts_hides_x87_value\n"
+    "dts_hides_x87_value:\n"
+    "  fld1\n"
+    "  fincstp\n"
     "  ret $4\n");
 extern "C" void WritesAbove() asm("dts_writes_above");
 extern "C" void WritesFourWordsAbove() asm("dts_writes_four_words_above");
@@ -93,6 +99,7 @@ extern "C" void WritesOwnArgument() asm("dts_writes_own_argument");
 extern "C" void ReportsEsp() asm("dts_reports_esp");
 extern "C" void ReportsEspOfNoArguments() asm("dts_reports_esp_of_no_arguments");
 extern "C" void MovesX87Top() asm("dts_moves_x87_top");
+extern "C" void HidesX87Value() asm("dts_hides_x87_value");
 
 struct FloatingState {
   std::uint16_t control_word;
@@ -129,6 +136,7 @@ TEST(CallProbe, NamesEachBrokenRuleAndPutsItRight) {
       {BreaksX87Stack, host::kEmptiesX87Stack, "leaves values on the x87 register stack"},
       {BreaksMxcsr, host::kKeepsMxcsr, "changes MXCSR"},
       {MovesX87Top, host::kEmptiesX87Stack, "leaves values on the x87 register stack"},
+      {HidesX87Value, host::kEmptiesX87Stack, "leaves values on the x87 register stack"},
       {WritesAbove, host::kKeepsCallerStack, "writes the caller's stack above its arguments"},
       {WritesFourWordsAbove, host::kKeepsCallerStack,
        "writes the caller's stack above its arguments"},
@@ -175,6 +183,7 @@ TEST(CallProbe, FrameThatKeepsTheCallersStateJudgesEveryCall) {
       {BreaksMxcsr, host::kKeepsMxcsr},
       {BreaksX87Stack, host::kEmptiesX87Stack},
       {MovesX87Top, host::kEmptiesX87Stack},
+      {HidesX87Value, host::kEmptiesX87Stack},
       {BreaksEbx, host::kKeepsEbx},
       {WritesOwnArgument, 0},
   };

@@ -215,11 +215,19 @@ asm(DTS_PROBE_FRAME_WORD
     // hidden with FINCSTP leaves the top where it was and ST(0) empty.
     // Each is stored before the next instruction that changes the flags
     // (FINCSTP leaves C3, C2 and C0 undefined), and all of them, and MXCSR,
-    // before any is tested, so that the slow stores overlap.
+    // before any is tested, so that the slow stores overlap. ST(7) comes to
+    // the top by seven FINCSTP, not by FDECSTP, which valgrind does not know
+    // (callgrind counts the tool's instructions).
     "  fnstcw 20(%ecx)\n"
     "  fxam\n"
     "  fnstsw 16(%ecx)\n"
-    "  fdecstp\n"
+    "  fincstp\n"
+    "  fincstp\n"
+    "  fincstp\n"
+    "  fincstp\n"
+    "  fincstp\n"
+    "  fincstp\n"
+    "  fincstp\n"
     "  fxam\n"
     "  fnstsw 18(%ecx)\n"
     "  fincstp\n"

@@ -21,8 +21,7 @@ namespace dtshost {
 
 namespace {
 
-// Large, so that reads are few: under wine each is a round trip to its server.
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = 64 * 1024;
 // Room after a block's bytes, so that FeedOrNul reads whole 16-byte
 // chunks up to the block's end.
 constexpr std::size_t kScanRoom = 16;

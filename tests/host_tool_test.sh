@@ -351,10 +351,10 @@ $fits,${fits:11}"
 # A line longer than any block the tool reads at once is still counted whole.
 case_line_longer_than_a_block() {
   local huge
-  huge=$(printf '2000/01/01 %0300000d' 0)
+  huge=$(printf '2000/01/01 %0100000d' 0)
   expected='DateTimeString          DTSToSeconds
 2000/01/01 23:59:59.99       8639999'
-  expected_error="^dtshost: line 1: cannot read this DateTimeString: it is 300011 characters long;"
+  expected_error="^dtshost: line 1: cannot read this DateTimeString: it is 100011 characters long;"
   check 1 "$huge\r\n2000/01/01 23:59:59.99\n" -f DTSToSeconds
 }
 

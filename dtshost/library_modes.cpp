@@ -235,9 +235,21 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
   bool tool_gone = false;
   EvaluationPlace place;
   OnFaultThatEnds(PlaceAfterFault, &place);
-  // Before the reader waits for input, the rows so far go out.
+  // The worker lays out each row as the tool's writer would, with the same
+  // code on the same rows, so that the tool copies bytes: the rows that the
+  // tool's writer holds to choose the widths from go as cells, and this
+  // writer holds them too, writing nothing itself; each row after
+  // them (every CSV record) goes written out.
+  TableWriter layout(columns, options.csv ? TableFormat::Csv : TableFormat::Aligned, nullptr);
+  // Before the reader waits for input, the rows so far go out, and the
+  // tool's writer chooses its widths if it has not yet: this one too.
   const int status = ForEachText(
-      options, [](void*) { AskForRowsTaken(true, true); }, nullptr,
+      options,
+      [](void* writer) {
+        static_cast<TableWriter*>(writer)->Flush();
+        AskForRowsTaken(true, true);
+      },
+      &layout,
       // The text by reference, here and on: a string_view passed by value
       // is stored as two words and read back as one, which the processor
       // cannot forward from the stores and waits for, on every line.
@@ -248,16 +260,16 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
         // The tool names the line and the text, whatever ends the worker.
         SayText(watch, where, number, text);
         if (!evaluator->Evaluate(text)) call_failed = true;
-        // A CSV record is the same whatever came before it: the worker
-        // writes it out, and the tool copies it. An aligned row's widths
-        // come from the rows before it, which the tool holds.
+        const std::string_view* const cells = evaluator->cells();
+        const bool* const plain = evaluator->plain();
+        // A row whose room would take much of the ring goes as cells too.
+        const bool held = !layout.WritesRowsAsTheyCome();
+        const std::size_t room = held ? 0 : layout.RowRoom(cells);
+        const bool as_cells = held || WrittenRecordSize(room) > ring.capacity / 4;
         const auto put = [&] {
-          const std::string_view* const cells = evaluator->cells();
-          const bool* const plain = evaluator->plain();
-          if (!options.csv) return PutRow(&ring, cells, plain, columns.size());
-          return PutWrittenRow(&ring, CsvRowRoom(cells, columns.size()), [&](char* at) {
-            return WriteCsvRow(cells, plain, columns.size(), at);
-          });
+          if (as_cells) return PutRow(&ring, cells, plain, columns.size());
+          return PutWrittenRow(&ring, room,
+                               [&](char* at) { return layout.WriteRow(cells, plain, at); });
         };
         while (!put()) {
           // Full: the tool takes what is there; a row that fits no ring is lost.
@@ -266,6 +278,7 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
             return;
           }
         }
+        if (held) layout.AddRow(cells, plain);
         // Now and then the tool takes rows while the worker goes on; it
         // looks at the ring by itself while rows come.
         if (static_cast<std::uint32_t>(ring.written - asked_at) >= ring.capacity / 4) {

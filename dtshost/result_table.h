@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_runs.h"
 #include "output_stream.h"
 
 namespace dtshost {
@@ -71,7 +72,10 @@ class TableWriter {
   // (WriteRow). An aligned table's rows held so far go first.
   void AddWrittenRow(std::string_view bytes) {
     if (format_ == TableFormat::Aligned && !widths_chosen_) ChooseWidths();
-    out_->Write(bytes);
+    // A row is a few dozen bytes, for which memcpy's set-up costs more than the copy.
+    char* const at = out_->Reserve(bytes.size());
+    CopyRun(bytes.data(), bytes.size(), at);
+    out_->Commit(bytes.size());
   }
   // Writes every row held so far, choosing the widths from them if they are
   // not yet chosen and some rows are held, and flushes the stream: for when

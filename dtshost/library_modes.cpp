@@ -235,21 +235,9 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
   bool tool_gone = false;
   EvaluationPlace place;
   OnFaultThatEnds(PlaceAfterFault, &place);
-  // The worker lays out each row as the tool's writer would, with the same
-  // code on the same rows, so that the tool copies bytes: the rows that the
-  // tool's writer holds to choose the widths from go as cells, and this
-  // writer holds them too, writing nothing itself; each row after
-  // them (every CSV record) goes written out.
-  TableWriter layout(columns, options.csv ? TableFormat::Csv : TableFormat::Aligned, nullptr);
-  // Before the reader waits for input, the rows so far go out, and the
-  // tool's writer chooses its widths if it has not yet: this one too.
+  // Before the reader waits for input, the rows so far go out.
   const int status = ForEachText(
-      options,
-      [](void* writer) {
-        static_cast<TableWriter*>(writer)->Flush();
-        AskForRowsTaken(true, true);
-      },
-      &layout,
+      options, [](void*) { AskForRowsTaken(true, true); }, nullptr,
       // The text by reference, here and on: a string_view passed by value
       // is stored as two words and read back as one, which the processor
       // cannot forward from the stores and waits for, on every line.
@@ -260,16 +248,20 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
         // The tool names the line and the text, whatever ends the worker.
         SayText(watch, where, number, text);
         if (!evaluator->Evaluate(text)) call_failed = true;
-        const std::string_view* const cells = evaluator->cells();
-        const bool* const plain = evaluator->plain();
-        // A row whose room would take much of the ring goes as cells too.
-        const bool held = !layout.WritesRowsAsTheyCome();
-        const std::size_t room = held ? 0 : layout.RowRoom(cells);
-        const bool as_cells = held || WrittenRecordSize(room) > ring.capacity / 4;
+        // A CSV record is the same whatever came before it: the worker
+        // writes it out, at about the cost of putting its cells, and the
+        // tool copies it. An aligned row's widths come from the rows before
+        // it, which the tool holds, and the tool lays it out while the
+        // worker goes on: laid out here, it would cost the worker twice
+        // putting its cells, and under wine the worker's work is the run's
+        // time.
         const auto put = [&] {
-          if (as_cells) return PutRow(&ring, cells, plain, columns.size());
-          return PutWrittenRow(&ring, room,
-                               [&](char* at) { return layout.WriteRow(cells, plain, at); });
+          const std::string_view* const cells = evaluator->cells();
+          const bool* const plain = evaluator->plain();
+          if (!options.csv) return PutRow(&ring, cells, plain, columns.size());
+          return PutWrittenRow(&ring, CsvRowRoom(cells, columns.size()), [&](char* at) {
+            return WriteCsvRow(cells, plain, columns.size(), at);
+          });
         };
         while (!put()) {
           // Full: the tool takes what is there; a row that fits no ring is lost.
@@ -278,7 +270,6 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
             return;
           }
         }
-        if (held) layout.AddRow(cells, plain);
         // Now and then the tool takes rows while the worker goes on; it
         // looks at the ring by itself while rows come.
         if (static_cast<std::uint32_t>(ring.written - asked_at) >= ring.capacity / 4) {

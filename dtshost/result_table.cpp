@@ -153,18 +153,13 @@ TableWriter::TableWriter(std::vector<TableColumn> columns, TableFormat format, O
   if (format_ == TableFormat::Csv) {
     WriteCsv(titles_.data(), no_plain_.get());
   } else {
-    // A writer that writes nothing measures the rows as they come, and keeps none.
-    if (out_ != nullptr) held_.resize(columns_.size() * kWidthRows);
+    held_.resize(columns_.size() * kWidthRows);
   }
 }
 
 void TableWriter::Hold(const std::string_view* cells) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (out_ == nullptr) {
-      shapes_[i].width = std::max(shapes_[i].width, VisibleWidth(cells[i]));
-    } else {
-      held_[held_rows_ * columns_.size() + i].assign(cells[i]);
-    }
+    held_[held_rows_ * columns_.size() + i].assign(cells[i]);
   }
   if (++held_rows_ == kWidthRows) ChooseWidths();
 }
@@ -172,7 +167,7 @@ void TableWriter::Hold(const std::string_view* cells) {
 void TableWriter::Flush() {
   // Widths from the titles alone would fit no row: wait for one.
   if (format_ == TableFormat::Aligned && !widths_chosen_ && held_rows_ > 0) ChooseWidths();
-  if (out_ != nullptr) out_->Flush();
+  out_->Flush();
 }
 
 void TableWriter::Finish() {
@@ -196,8 +191,7 @@ void TableWriter::ChooseWidths() {
 // rows. Nothing is allocated or freed here, for FinishAfterFault().
 void TableWriter::WriteHeld() {
   const std::size_t count = columns_.size();
-  const std::size_t kept = out_ != nullptr ? held_rows_ : 0;
-  for (std::size_t row = 0; row < kept; ++row) {
+  for (std::size_t row = 0; row < held_rows_; ++row) {
     for (std::size_t i = 0; i < count; ++i) {
       shapes_[i].width = std::max(shapes_[i].width, VisibleWidth(held_[row * count + i]));
     }
@@ -209,32 +203,22 @@ void TableWriter::WriteHeld() {
     aligned_room_ += shapes_[i].width + 2;
   }
   WriteAligned(titles_.data(), no_plain_.get(), title_shapes_.data());
-  for (std::size_t row = 0; row < kept; ++row) {
+  for (std::size_t row = 0; row < held_rows_; ++row) {
     for (std::size_t i = 0; i < count; ++i) row_[i] = held_[row * count + i];
     WriteAligned(row_.data(), no_plain_.get(), shapes_.data());
   }
   held_rows_ = 0;
 }
 
-std::size_t TableWriter::AlignedRoom(const std::string_view* cells) const {
-  // Room for every cell escaped (4 bytes a byte at most) and padded to its
-  // width, its separator, the line end, and the spaces that OverfillSpaces
-  // writes past its own.
-  return aligned_room_ + 4 * TotalSize(cells, cells + shapes_.size());
-}
-
 void TableWriter::WriteAligned(const std::string_view* cells, const bool* plain,
                                const ColumnShape* shapes) {
-  // The whole row goes into the stream's buffer at once.
-  if (out_ == nullptr) return;
-  char* const start = out_->Reserve(AlignedRoom(cells));
-  char* const end = WriteAlignedTo(cells, plain, shapes, start);
-  out_->Commit(static_cast<std::size_t>(end - start));
-}
-
-char* TableWriter::WriteAlignedTo(const std::string_view* cells, const bool* plain,
-                                  const ColumnShape* shapes, char* at) const {
   const std::string_view* const end = cells + shapes_.size();
+  // The whole row goes into the stream's buffer at once: room for every
+  // cell escaped (4 bytes a byte at most) and padded to its width, its
+  // separator, the line end, and the spaces that OverfillSpaces writes
+  // past its own.
+  char* const start = out_->Reserve(aligned_room_ + 4 * TotalSize(cells, end));
+  char* at = start;
   // The spaces due before the next cell: the padding of a left-aligned
   // cell, the separator, and the padding of a right-aligned one. Those
   // after the last cell are left out.
@@ -248,17 +232,17 @@ char* TableWriter::WriteAlignedTo(const std::string_view* cells, const bool* pla
     at = controls == 0 ? CopyRun(cell->data(), cell->size(), at) : WriteEscaped(*cell, at);
     spaces = shapes->align_right ? 2 : 2 + padding;
   }
-  return CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
+  at = CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
+  out_->Commit(static_cast<std::size_t>(at - start));
 }
 
-std::size_t TableWriter::CsvRoom(const std::string_view* cells) const {
+std::size_t CsvRowRoom(const std::string_view* cells, std::size_t count) {
   // Every cell quoted, the commas and the line end.
-  return OutputStream::kLineEnd.size() + 3 * shapes_.size() +
-         2 * TotalSize(cells, cells + shapes_.size());
+  return OutputStream::kLineEnd.size() + 3 * count + 2 * TotalSize(cells, cells + count);
 }
 
-char* TableWriter::WriteCsvTo(const std::string_view* cells, const bool* plain, char* at) const {
-  const std::string_view* const end = cells + shapes_.size();
+char* WriteCsvRow(const std::string_view* cells, const bool* plain, std::size_t count, char* at) {
+  const std::string_view* const end = cells + count;
   for (const std::string_view* cell = cells; cell != end; ++cell, ++plain) {
     at = *plain ? CopyRun(cell->data(), cell->size(), at) : WriteCsvCell(*cell, at);
     *at++ = ',';
@@ -270,19 +254,10 @@ char* TableWriter::WriteCsvTo(const std::string_view* cells, const bool* plain, 
 
 void TableWriter::WriteCsv(const std::string_view* cells, const bool* plain) {
   // The whole record goes into the stream's buffer at once.
-  if (out_ == nullptr) return;
-  char* const start = out_->Reserve(CsvRoom(cells));
-  char* const end = WriteCsvTo(cells, plain, start);
+  const std::size_t count = shapes_.size();
+  char* const start = out_->Reserve(CsvRowRoom(cells, count));
+  char* const end = WriteCsvRow(cells, plain, count, start);
   out_->Commit(static_cast<std::size_t>(end - start));
-}
-
-std::size_t TableWriter::RowRoom(const std::string_view* cells) const {
-  return format_ == TableFormat::Csv ? CsvRoom(cells) : AlignedRoom(cells);
-}
-
-char* TableWriter::WriteRow(const std::string_view* cells, const bool* plain, char* at) const {
-  return format_ == TableFormat::Csv ? WriteCsvTo(cells, plain, at)
-                                     : WriteAlignedTo(cells, plain, shapes_.data(), at);
 }
 
 }  // namespace dtshost

@@ -31,6 +31,12 @@ enum class TableFormat {
 // shows a cell.
 std::string EscapeControls(std::string_view text);
 
+// One CSV record of `count` cells, `plain` as TableWriter::AddRow takes it,
+// for a writer that puts it elsewhere than an OutputStream: the room that
+// it may take, then the record written from `at` on, its end returned.
+std::size_t CsvRowRoom(const std::string_view* cells, std::size_t count);
+char* WriteCsvRow(const std::string_view* cells, const bool* plain, std::size_t count, char* at);
+
 // Writes a table to an OutputStream row by row, in constant memory. The
 // aligned table takes its column widths from its first rows: it holds up to
 // kWidthRows of them, or fewer when Flush() comes first (before a read that
@@ -41,8 +47,6 @@ class TableWriter {
  public:
   static constexpr std::size_t kWidthRows = 1000;
 
-  // `out` nullptr: a writer that lays out rows for another (WriteRow) and
-  // writes none itself; of the calls below only AddRow and Flush.
   TableWriter(std::vector<TableColumn> columns, TableFormat format, OutputStream* out);
 
   // One cell per column. With `plain`, each cell i for which plain[i] is
@@ -59,17 +63,8 @@ class TableWriter {
       Hold(cells);
     }
   }
-  // For a writer whose rows go elsewhere than its stream, given whole to
-  // another writer of the same table (the worker's, to the tool's):
-  // whether a row is now written as it comes (CSV, or an aligned table
-  // whose widths are chosen) rather than held; the room that such a row
-  // may take; and the row written from `at` on, its end returned.
-  bool WritesRowsAsTheyCome() const { return format_ == TableFormat::Csv || widths_chosen_; }
-  std::size_t RowRoom(const std::string_view* cells) const;
-  char* WriteRow(const std::string_view* cells, const bool* plain, char* at) const;
-
-  // A row that another writer of the same table gave the bytes of
-  // (WriteRow). An aligned table's rows held so far go first.
+  // A row that another writer gave the bytes of, as this one would have
+  // written it (WriteCsvRow). An aligned table's rows held so far go first.
   void AddWrittenRow(std::string_view bytes) {
     if (format_ == TableFormat::Aligned && !widths_chosen_) ChooseWidths();
     // A row is a few dozen bytes, for which memcpy's set-up costs more than the copy.
@@ -100,12 +95,7 @@ class TableWriter {
   void ChooseWidths();
   void WriteHeld();
   void WriteAligned(const std::string_view* cells, const bool* plain, const ColumnShape* shapes);
-  std::size_t AlignedRoom(const std::string_view* cells) const;
-  char* WriteAlignedTo(const std::string_view* cells, const bool* plain, const ColumnShape* shapes,
-                       char* at) const;
   void WriteCsv(const std::string_view* cells, const bool* plain);
-  std::size_t CsvRoom(const std::string_view* cells) const;
-  char* WriteCsvTo(const std::string_view* cells, const bool* plain, char* at) const;
 
   std::vector<TableColumn> columns_;
   TableFormat format_;

@@ -67,8 +67,13 @@ void RowEvaluator::ShowError(Call& call, std::int32_t status) {
 }
 
 bool RowEvaluator::Evaluate(const std::string_view& text) {
-  *CopyRunFirstBytesLast(text.data(), text.size(), text_.data()) = '\0';
-  cells_[0] = text;
+  // The text's two words, read once each: a copy of the whole string_view
+  // reads them back as one, which the processor cannot forward from the
+  // two stores that the line's reader has just made, and waits for.
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  *CopyRunFirstBytesLast(data, size, text_.data()) = '\0';
+  cells_[0] = std::string_view(data, size);
   bool ok = true;
   for (Call* c = calls_.get(); c != calls_end_; ++c) {
     Call& call = *c;

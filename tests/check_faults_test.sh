@@ -421,15 +421,27 @@ case_killing_dtshost_ends_its_worker() {
     lines 3 %hang >"$work/in"
     "${tool[@]}" --dll "$(broken hang_on_text)" --csv <"$work/in" >"$work/out" 2>"$work/err" &
     pid=$!
-    sleep 2
-    worker=$(pgrep -P "$pid" | head -n 1)
+    # Until the worker has started, however busy the machine (at most 20 s),
+    # and a second more for it to reach the last line, on which it hangs.
+    worker=
+    for _ in $(seq 200); do
+      worker=$(pgrep -P "$pid" | head -n 1)
+      [ -n "$worker" ] && break
+      sleep 0.1
+    done
+    sleep 1
     kill -s "$signal" "$pid"
     wait "$pid"
     status=$?
-    sleep 1
-    # Ended: gone, or a zombie that no process has reaped yet.
-    if [ -z "$worker" ] || { [ -e "/proc/$worker/stat" ] &&
-                             [ "$(cut -d ' ' -f 3 "/proc/$worker/stat")" != Z ]; }; then
+    # Ended within 10 s: gone, or a zombie that no process has reaped yet.
+    # The state is read once, as the process may go between two reads.
+    local state=
+    for _ in $(seq 100); do
+      state=$(cut -d ' ' -f 3 "/proc/$worker/stat" 2>/dev/null)
+      [ -z "$state" ] || [ "$state" = Z ] && break
+      sleep 0.1
+    done
+    if [ -z "$worker" ] || { [ -n "$state" ] && [ "$state" != Z ]; }; then
       fail "SIG$signal: the worker ${worker:-(none)} is still there"
       [ -n "$worker" ] && kill -s KILL "$worker"
     fi

@@ -76,6 +76,7 @@ leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the refer
 bad_calls|all|reference|the library faulted (access violation) in DTSToD
 wrong_answer|all|known answers,reference|DTSToD "1582/10/04 23:59:59.99" gives 2299160, not 2299159
 catalogue|all|catalogue,catalogue stability|the library faulted (access violation) in UFGetFunctionDefStrings
+no_examples|all|catalogue,catalogue stability|UFGetFunctionExamples gives no descriptor
 missing_export|all|exports,lifecycle,stack,registers,threads|missing: UFEndJob
 lifecycle|all|lifecycle|UFInitialize does not return 0
 version|all|interface version|UFGetVersion gives 2.0, not 1.0

@@ -28,7 +28,7 @@ target_link_libraries(judged_calls_test PRIVATE dtshost_parts dtshost_reference)
 # gets the real library's names and ordinals, less what it lacks; a cdecl
 # export has no decoration to strip.
 set(broken_faults
-    writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip faults_on_text
+    writes_past_slot wrong_answer stack catalogue no_examples missing_export bad_calls leap_slip faults_on_text
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     x87_hidden
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version

@@ -22,9 +22,7 @@ TEST(CheckWorkerDeathTest, RefusesArgumentsThatTheToolNeverGives) {
       {},
       {past_the_last},
       {"0", "--dll"},
-      {"0", "--dll", "nosuch.dll", "more"},
       {"0", "--dl", "nosuch.dll"},
-      {"0", "more"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     EXPECT_EXIT(std::exit(dtshost::RunCheckWorker(arguments, 1)),

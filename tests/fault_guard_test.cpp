@@ -32,6 +32,16 @@ void WriteIntoTheText() {
   *static_cast<volatile char*>(text) = '3';
 }
 
+// A write past the NUL of an empty text, the byte after it, on the
+// no-access page: a fault, not a write into the text.
+void WritePastAnEmptyText() {
+  host::GuardedPage page;
+  auto* text = const_cast<char*>(page.PlaceText(""));
+  page.SetReadOnly(true);
+  host::RunningOnText(text);
+  *static_cast<volatile char*>(text + 1) = '3';
+}
+
 void BreakARule() {
   host::ReportBrokenCall("changes EBX", "2000/01/01");
 }
@@ -46,6 +56,8 @@ TEST(FaultGuardDeathTest, EndsTheHostWithItsStatusAndSaysWhyOnStandardError) {
       {WriteIntoTheText,
        "^dtshost: the library wrote into the DateTimeString that it was given, which is "
        "read-only, in DTSToD\r?\n$"},
+      {WritePastAnEmptyText,
+       "^dtshost: the library faulted \\(access violation\\) in DTSToD\r?\n$"},
       {BreakARule,
        "^dtshost: the library broke the calling convention \\(changes EBX\\) in DTSToD on "
        "\"2000/01/01\"\r?\n$"},

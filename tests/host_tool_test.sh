@@ -503,12 +503,17 @@ case_failed_call_has_a_status_of_its_own() {
 }
 
 # A fault in a function's call names its entry point and the text it was
-# given, after the rows before it.
+# given, after the rows before it: after them in one file, or on a
+# terminal, too, where the two streams meet.
 case_fault_in_a_call_names_the_entry_point() {
   expected='DateTimeString          DTSToDate  calendar date
 2000/01/01 12:34:56.78    2451544  2000-01-01'
+  local message='dtshost: DateTimeString argument 2: the library faulted (access violation) in DTSToD'
   expected_error="^dtshost: DateTimeString argument 2: the library faulted \(access violation\) in DTSToD $"
   check 9 "" --dll "$(broken bad_calls)" -f DTSToDate "2000/01/01 12:34:56.78" "!"
+  "${tool[@]}" --dll "$(broken bad_calls)" -f DTSToDate "2000/01/01 12:34:56.78" "!" >"$work/both" 2>&1
+  [ "$(tr -d '\r' <"$work/both")" = "$expected"$'\n'"$message" ] ||
+    fail "the rows and the message in one file:"$'\n'"$(head -c 2000 "$work/both")"
 }
 
 # --explain on the README's worked rows, and a few more: a reason of each

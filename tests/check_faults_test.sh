@@ -319,6 +319,18 @@ forged_report|all|known answers,record discipline,catalogue stability,stack,regi
 TABLE
 }
 
+# A copy that ends the process as it is unloaded fails each check with
+# that said, whatever export the check called last: none runs then.
+case_exit_at_unload_is_blamed_on_the_unloading() {
+  run --check --dll "$(broken exit_at_unload)"
+  local reasons
+  reasons=$(sed -n 's/^FAIL  [^:]*: //p' "$work/out" | sort | uniq -c)
+  if [ "$status" -ne 8 ] ||
+     ! [[ $reasons =~ ^\ *[0-9]+\ unloading\ the\ library\ ended\ the\ process\ with\ status\ 0$ ]]; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
 # lines COUNT TEXT...: COUNT worked lines, then each TEXT, one a line.
 lines() {
   local count=$1

@@ -93,6 +93,8 @@ const Alteration kAlterations[] = {
      [](const char* t) { return Contains(t, '\v'); }, Alteration::kAddOne},
     {"a plus sign", ResultKind::Number, [](const char* t) { return Contains(t, '+'); },
      Alteration::kAddOne},
+    {"two signs at the start", ResultKind::Number,
+     [](const char* t) { return std::strncmp(t, "++", 2) == 0; }, Alteration::kAddOne},
     {"a part shifted by a character", ResultKind::Number,
      [](const char* t) { return std::strlen(t) == 23; }, Alteration::kAddOne},
     {"a short text", ResultKind::String, [](const char* t) { return std::strlen(t) == 5; },

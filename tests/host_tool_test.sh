@@ -91,15 +91,17 @@ case_all_functions_on_an_argument() {
 }
 
 # A column of values on standard input: a CR LF line, an empty line (skipped),
-# a Julian date, a negative year, a date the calendar does not have, year 0.
+# a line of one character, a Julian date, a negative year, a date the
+# calendar does not have, year 0.
 case_column_on_standard_input() {
   expected='DateTimeString          DTSToDate  calendar date      DTSToTimeString  DTSToSeconds
 2000/01/01 12:34:56.78    2451544  2000-01-01         12:34:56.78           4529678
+5                              -1  invalid                                        0
 1582/10/04 23:59:59.99    2299159  1582-10-04 Julian  23:59:59.99           8639999
 -999/01/01 00:00:00.00    1356539  -999-01-01 Julian  00:00:00.00                 0
 2000/02/30 00:00:00.00         -1  invalid            00:00:00.00                 0
 0000/02/29 12:00:00.00    1721117  -1-03-01 Julian    12:00:00.00           4320000'
-  check 0 "2000/01/01 12:34:56.78\r\n\n1582/10/04 23:59:59.99\n-999/01/01 00:00:00.00\n2000/02/30 00:00:00.00\n0000/02/29 12:00:00.00"
+  check 0 "2000/01/01 12:34:56.78\r\n\n5\n1582/10/04 23:59:59.99\n-999/01/01 00:00:00.00\n2000/02/30 00:00:00.00\n0000/02/29 12:00:00.00"
 }
 
 case_one_function_and_a_negative_year_that_is_no_option() {

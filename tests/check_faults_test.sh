@@ -331,6 +331,18 @@ case_exit_at_unload_is_blamed_on_the_unloading() {
   fi
 }
 
+# A copy whose exports have ordinals but no names (Windows) is called by
+# no check: each that would call one says that it did not run.
+case_ordinal_only_is_called_by_no_check() {
+  [ "$system" = windows ] || return
+  run --check --dll "$(broken ordinal_only)"
+  local called
+  called=$(grep '^FAIL  ' "$work/out" | grep -v '^FAIL  exports: ' | grep -v ': not run: ')
+  if [ "$status" -ne 8 ] || [ "$(grep -c '^FAIL  ' "$work/out")" -lt 2 ] || [ -n "$called" ]; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
 # lines COUNT TEXT...: COUNT worked lines, then each TEXT, one a line.
 lines() {
   local count=$1

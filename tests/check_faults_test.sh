@@ -332,13 +332,16 @@ case_exit_at_unload_is_blamed_on_the_unloading() {
 }
 
 # A copy whose exports have ordinals but no names (Windows) is called by
-# no check: each that would call one says that it did not run.
+# no check: each that would call one says that it did not run, and the
+# first export that it would call, with that export's ordinal.
 case_ordinal_only_is_called_by_no_check() {
   [ "$system" = windows ] || return
   run --check --dll "$(broken ordinal_only)"
   local called
   called=$(grep '^FAIL  ' "$work/out" | grep -v '^FAIL  exports: ' | grep -v ': not run: ')
-  if [ "$status" -ne 8 ] || [ "$(grep -c '^FAIL  ' "$work/out")" -lt 2 ] || [ -n "$called" ]; then
+  if [ "$status" -ne 8 ] || [ "$(grep -c '^FAIL  ' "$work/out")" -lt 2 ] || [ -n "$called" ] ||
+     ! grep -qx 'FAIL  lifecycle: not run: the library does not export UFInitialize by name, only by ordinal 10' "$work/out" ||
+     ! grep -qx 'FAIL  known answers: not run: the library does not export DTSToD by name, only by ordinal 1' "$work/out"; then
     fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
   fi
 }

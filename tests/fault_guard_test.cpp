@@ -43,7 +43,7 @@ void WritePastAnEmptyText() {
 }
 
 void BreakARule() {
-  host::ReportBrokenCall("changes EBX", "2000/01/01");
+  host::ReportBadCall("broke the calling convention (changes EBX)", "2000/01/01");
 }
 
 TEST(FaultGuardDeathTest, EndsTheHostWithItsStatusAndSaysWhyOnStandardError) {

@@ -8,6 +8,7 @@
 //   BROKEN_WRONG_ANSWER      DTSToD counts Julian dates one day late
 //   BROKEN_STACK             DTSToS is cdecl: it leaves its argument on the stack
 //   BROKEN_CATALOGUE         a signature's address in the catalogue is bad
+//   BROKEN_NO_EXAMPLES       UFGetFunctionExamples gives no descriptor
 //   BROKEN_MISSING_EXPORT    UFEndJob is not exported
 //   BROKEN_BAD_CALLS         for a text that opens with '!', which no check
 //                            but the reference gives, DTSToTS returns
@@ -805,6 +806,9 @@ const TableDescriptor* DTSCONV_CALL UFGetFunctionTemplates() {
 const TableDescriptor* DTSCONV_CALL UFGetFunctionExamples() {
   DRIFT(2, FIRST_EXAMPLE);
   FillCatalogue();
+#if defined(BROKEN_NO_EXAMPLES)
+  return nullptr;
+#endif
   return &kExamplesDescriptor;
 }
 

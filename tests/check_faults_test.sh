@@ -76,6 +76,7 @@ leap_slip|all|reference|DTSToD "2100/02/29 00:00:00.00" gives 2488128, the refer
 bad_calls|all|reference|the library faulted (access violation) in DTSToD
 wrong_answer|all|known answers,reference|DTSToD "1582/10/04 23:59:59.99" gives 2299160, not 2299159
 catalogue|all|catalogue,catalogue stability|the library faulted (access violation) in UFGetFunctionDefStrings
+no_examples|all|catalogue,catalogue stability|UFGetFunctionExamples gives no descriptor
 missing_export|all|exports,lifecycle,stack,registers,threads|missing: UFEndJob
 lifecycle|all|lifecycle|UFInitialize does not return 0
 version|all|interface version|UFGetVersion gives 2.0, not 1.0
@@ -316,6 +317,33 @@ own_handler|all|reference|DTSToD on "%000/01/01 12:34:56.78" ended the process w
 exit_at_unload|all|exports,lifecycle,interface version,catalogue,known answers,record discipline,missing parameters,error texts,catalogue stability,stack,registers,page end,reference,threads,memory,notifications|unloading the library ended the process with status 0
 forged_report|all|known answers,record discipline,catalogue stability,stack,registers,page end,reference,threads,memory|DTSToD ended the process with status 0
 TABLE
+}
+
+# A copy that ends the process as it is unloaded fails each check with
+# that said, whatever export the check called last: none runs then.
+case_exit_at_unload_is_blamed_on_the_unloading() {
+  run --check --dll "$(broken exit_at_unload)"
+  local reasons
+  reasons=$(sed -n 's/^FAIL  [^:]*: //p' "$work/out" | sort | uniq -c)
+  if [ "$status" -ne 8 ] ||
+     ! [[ $reasons =~ ^\ *[0-9]+\ unloading\ the\ library\ ended\ the\ process\ with\ status\ 0$ ]]; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
+}
+
+# A copy whose exports have ordinals but no names (Windows) is called by
+# no check: each that would call one says that it did not run, and the
+# first export that it would call, with that export's ordinal.
+case_ordinal_only_is_called_by_no_check() {
+  [ "$system" = windows ] || return
+  run --check --dll "$(broken ordinal_only)"
+  local called
+  called=$(grep '^FAIL  ' "$work/out" | grep -v '^FAIL  exports: ' | grep -v ': not run: ')
+  if [ "$status" -ne 8 ] || [ "$(grep -c '^FAIL  ' "$work/out")" -lt 2 ] || [ -n "$called" ] ||
+     ! grep -qx 'FAIL  lifecycle: not run: the library does not export UFInitialize by name, only by ordinal 10' "$work/out" ||
+     ! grep -qx 'FAIL  known answers: not run: the library does not export DTSToD by name, only by ordinal 1' "$work/out"; then
+    fail "status $status"$'\n'"$(cat "$work/out" "$work/err")"
+  fi
 }
 
 # lines COUNT TEXT...: COUNT worked lines, then each TEXT, one a line.

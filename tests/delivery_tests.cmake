@@ -22,13 +22,17 @@ target_link_libraries(reference_comparison_test PRIVATE dtshost_parts dtshost_re
 target_include_directories(reference_comparison_test PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 dts_add_test(judged_calls_test judged_calls_test.cpp)
 target_link_libraries(judged_calls_test PRIVATE dtshost_parts dtshost_reference)
+dts_add_test(check_worker_test check_worker_test.cpp)
+target_link_libraries(check_worker_test PRIVATE dtshost_parts)
+dts_add_test(worker_end_test worker_end_test.cpp)
+target_link_libraries(worker_end_test PRIVATE dtshost_parts)
 
 # Copies of the library with one fault each, which dtshost --check must
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each
 # gets the real library's names and ordinals, less what it lacks; a cdecl
 # export has no decoration to strip.
 set(broken_faults
-    writes_past_slot wrong_answer stack catalogue missing_export bad_calls leap_slip faults_on_text
+    writes_past_slot wrong_answer stack catalogue no_examples missing_export bad_calls leap_slip faults_on_text
     illegal_instruction divides_by_zero thread_fault ebx esi edi ebp direction control_word mxcsr x87_stack
     x87_hidden
     exit0 abort throw int3 hang recursion thread memory huge_catalogue lifecycle version

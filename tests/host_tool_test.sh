@@ -91,15 +91,17 @@ case_all_functions_on_an_argument() {
 }
 
 # A column of values on standard input: a CR LF line, an empty line (skipped),
-# a Julian date, a negative year, a date the calendar does not have, year 0.
+# a line of one character, a Julian date, a negative year, a date the
+# calendar does not have, year 0.
 case_column_on_standard_input() {
   expected='DateTimeString          DTSToDate  calendar date      DTSToTimeString  DTSToSeconds
 2000/01/01 12:34:56.78    2451544  2000-01-01         12:34:56.78           4529678
+5                              -1  invalid                                        0
 1582/10/04 23:59:59.99    2299159  1582-10-04 Julian  23:59:59.99           8639999
 -999/01/01 00:00:00.00    1356539  -999-01-01 Julian  00:00:00.00                 0
 2000/02/30 00:00:00.00         -1  invalid            00:00:00.00                 0
 0000/02/29 12:00:00.00    1721117  -1-03-01 Julian    12:00:00.00           4320000'
-  check 0 "2000/01/01 12:34:56.78\r\n\n1582/10/04 23:59:59.99\n-999/01/01 00:00:00.00\n2000/02/30 00:00:00.00\n0000/02/29 12:00:00.00"
+  check 0 "2000/01/01 12:34:56.78\r\n\n5\n1582/10/04 23:59:59.99\n-999/01/01 00:00:00.00\n2000/02/30 00:00:00.00\n0000/02/29 12:00:00.00"
 }
 
 case_one_function_and_a_negative_year_that_is_no_option() {
@@ -503,12 +505,17 @@ case_failed_call_has_a_status_of_its_own() {
 }
 
 # A fault in a function's call names its entry point and the text it was
-# given, after the rows before it.
+# given, after the rows before it: after them in one file, or on a
+# terminal, too, where the two streams meet.
 case_fault_in_a_call_names_the_entry_point() {
   expected='DateTimeString          DTSToDate  calendar date
 2000/01/01 12:34:56.78    2451544  2000-01-01'
+  local message='dtshost: DateTimeString argument 2: the library faulted (access violation) in DTSToD'
   expected_error="^dtshost: DateTimeString argument 2: the library faulted \(access violation\) in DTSToD $"
   check 9 "" --dll "$(broken bad_calls)" -f DTSToDate "2000/01/01 12:34:56.78" "!"
+  "${tool[@]}" --dll "$(broken bad_calls)" -f DTSToDate "2000/01/01 12:34:56.78" "!" >"$work/both" 2>&1
+  [ "$(tr -d '\r' <"$work/both")" = "$expected"$'\n'"$message" ] ||
+    fail "the rows and the message in one file:"$'\n'"$(head -c 2000 "$work/both")"
 }
 
 # --explain on the README's worked rows, and a few more: a reason of each
@@ -831,21 +838,45 @@ case_compare_stops_after_the_bound() {
   fi
 }
 
+# screen FILE: the lines that what a terminal was sent (FILE) leaves on
+# it, each as its carriage returns, overwrites and erasures leave it. By
+# hand: col(1) takes a space for a move, not a write, and knows no
+# erasure, so a line that the tool wiped would still show there. Of the
+# escape sequences, the erasure to the line's end that a Windows console
+# under wine writes is kept; the others, which move no character, go.
+screen() {
+  sed 's/\x1b\[K/\x01/g; s/\x1b\[[0-9;?]*[A-Za-z]//g' "$1" | awk '{
+    line = ""; column = 0
+    for (i = 1; i <= length($0); ++i) {
+      c = substr($0, i, 1)
+      if (c == "\r") { column = 0; continue }
+      if (c == "\001") { line = substr(line, 1, column); continue }
+      while (length(line) < column) line = line " "
+      line = substr(line, 1, column) c substr(line, column + 2)
+      ++column
+    }
+    print line
+  }'
+}
+
 # On a terminal (script(1) gives the tool one) --compare shows how far the
 # walk of the reference set has got, on standard error, each line written
 # over the last, once a second; a pipe gets none (the case above). The
-# bound leaves the walk seconds to run, however busy the machine.
+# line is wiped before the report goes on, so that the terminal is left
+# with the report alone, each line of it whole from its start. The bound
+# leaves the walk seconds to run, however busy the machine.
 case_compare_shows_its_progress_on_a_terminal() {
   local command
   command=$(printf '%q ' "${tool[@]}" --compare "$(broken slow)" --stop-after 8)
   script -qec "$command" /dev/null </dev/null >"$work/typescript"
   local status=$?
   # A Windows console under wine adds its own escape sequences.
-  local shown
-  shown=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/typescript" | tr '\r' '\n' |
-    grep -oE 'dtshost: compared [0-9]+ of [0-9]+ texts of the reference set \([0-9]+%\)' | wc -l)
-  if [ "$status" -ne 10 ] || [ "$shown" -lt 1 ]; then
-    fail "status $status, $shown progress lines"$'\n'"$(head -c 3000 "$work/typescript" | od -c | head -40)"
+  local shown progress='dtshost: compared [0-9]+ of [0-9]+ texts of the reference set \([0-9]+%\)'
+  shown=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/typescript" | tr '\r' '\n' | grep -oE "$progress" | wc -l)
+  screen "$work/typescript" >"$work/screen"
+  if [ "$status" -ne 10 ] || [ "$shown" -lt 1 ] || grep -qE "$progress" "$work/screen" ||
+     ! grep -qE '^the reference set: [0-9]+ of its [0-9]+ texts compared when --stop-after 8 ' "$work/screen"; then
+    fail "status $status, $shown progress lines; the terminal shows:"$'\n'"$(head -c 2000 "$work/screen")"$'\n'"$(head -c 3000 "$work/typescript" | od -c | head -40)"
   fi
 }
 

@@ -93,6 +93,8 @@ const Alteration kAlterations[] = {
      [](const char* t) { return Contains(t, '\v'); }, Alteration::kAddOne},
     {"a plus sign", ResultKind::Number, [](const char* t) { return Contains(t, '+'); },
      Alteration::kAddOne},
+    {"two signs at the start", ResultKind::Number,
+     [](const char* t) { return std::strncmp(t, "++", 2) == 0; }, Alteration::kAddOne},
     {"a part shifted by a character", ResultKind::Number,
      [](const char* t) { return std::strlen(t) == 23; }, Alteration::kAddOne},
     {"a short text", ResultKind::String, [](const char* t) { return std::strlen(t) == 5; },
@@ -294,6 +296,72 @@ TEST(ReferenceWalk, SaysItsTextWhichTheSetGivesAgain) {
   std::string text;
   std::string placement;
   EXPECT_FALSE(dtshost::ReferenceSetText(end.compared, &text, &placement));
+}
+
+// The dates that a text can write: years -999 to 9999, months 1 to 12,
+// days 1 to 32, past each month's end included.
+constexpr int kFirstYear = -999;
+constexpr int kYears = 9999 - kFirstYear + 1;
+constexpr std::size_t kDates = static_cast<std::size_t>(kYears) * 12 * 32;
+
+// The digits of `text` from `at`, `count` of them, as a number; -1 when one is no digit.
+int DigitsAt(const char* text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// The entry of kDates that "YYYY/MM/DD HH:MM:SS.hh" names when its time is
+// one of a day's, 00:00:00.00 to 23:59:59.99; kDates for any other text.
+std::size_t DateWithAWholeTime(const char* text) {
+  if (std::strlen(text) != 22 || text[4] != '/' || text[7] != '/' || text[10] != ' ' ||
+      text[13] != ':' || text[16] != ':' || text[19] != '.') {
+    return kDates;
+  }
+  const int year = text[0] == '-' ? -DigitsAt(text, 1, 3) : DigitsAt(text, 0, 4);
+  const int month = DigitsAt(text, 5, 2);
+  const int day = DigitsAt(text, 8, 2);
+  const int hours = DigitsAt(text, 11, 2);
+  const int minutes = DigitsAt(text, 14, 2);
+  const int seconds = DigitsAt(text, 17, 2);
+  if (year < kFirstYear || month < 1 || month > 12 || day < 1 || day > 32 || hours < 0 ||
+      hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59 ||
+      DigitsAt(text, 20, 2) < 0) {
+    return kDates;
+  }
+  return (static_cast<std::size_t>(year - kFirstYear) * 12 + static_cast<std::size_t>(month - 1)) *
+             32 +
+         static_cast<std::size_t>(day - 1);
+}
+
+// A source that marks each date whose text it is given with a whole time, and gives nothing.
+std::int32_t MarkDates(void* context, ResultKind kind, CallRecords& records) {
+  auto* seen = static_cast<std::vector<bool>*>(context);
+  const std::size_t date = DateWithAWholeTime(TextOf(records));
+  if (kind == ResultKind::Date && date < kDates) (*seen)[date] = true;
+  return DTSCONV_NO_ERROR;
+}
+
+// Every date that a text can write is in the set with a time of the day
+// in its time part, so that each date's DTSToS and DTSToTS results are
+// compared on a time that they count, not on one that they refuse.
+TEST(ReferenceSet, HoldsEveryDateWithATimeOfTheDay) {
+  std::vector<bool> seen(kDates);
+  const ResultSource marking{MarkDates, &seen};
+  dtshost::WalkReferenceSet(marking, marking, dtshost::ReferenceWalk{});
+  std::size_t missing = 0;
+  for (std::size_t date = 0; date < kDates; ++date) {
+    if (seen[date]) continue;
+    if (++missing <= 3) {
+      ADD_FAILURE() << "no text with a time of the day for year "
+                    << static_cast<int>(date / (12 * 32)) + kFirstYear << ", month "
+                    << date / 32 % 12 + 1 << ", day " << date % 32 + 1;
+    }
+  }
+  EXPECT_EQ(missing, 0u);
 }
 
 // Every call that differs is handed on, not only the first of each text.

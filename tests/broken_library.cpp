@@ -119,7 +119,10 @@
 //   BROKEN_OWN_HANDLER       as it loads, installs its own handler of faults
 //                            (an unhandled-exception filter on Windows, a
 //                            SIGSEGV handler elsewhere) that ends the process
-//                            with 0; DTSToD faults on a text that opens with '%'
+//                            with 0; DTSToD faults on a text that opens with '%',
+//                            and ends the process with 9, the status of the
+//                            tool's own worker after a fault, on one that
+//                            opens with "%9"
 //   BROKEN_EXIT_AT_UNLOAD    ends the process with 0 as it is unloaded
 //   BROKEN_STREAMS_TO_NULL   sends standard output and error to the null
 //                            device as it loads, and works as the real one
@@ -364,6 +367,13 @@ __attribute__((constructor)) void StartChild() {
 // and BROKEN_FORGED_REPORT.
 [[maybe_unused]] void BeforeDate(const char* text) {
 #if defined(BROKEN_OWN_HANDLER)
+  if (std::strncmp(text, "%9", 2) == 0) {
+#if defined(_WIN32)
+    TerminateProcess(GetCurrentProcess(), 9);
+#else
+    _exit(9);
+#endif
+  }
   if (text[0] == '%') static_cast<void>(*reinterpret_cast<const volatile int*>(0x10));
 #endif
 #if defined(BROKEN_HANG_ON_TEXT)

@@ -383,6 +383,7 @@ case_evaluation_keeps_every_row_before_the_end() {
 own_handler|--csv|5000|%bad|line 5001: DTSToD on "%bad" ended the process with status 0
 own_handler||5000|%bad|line 5001: DTSToD on "%bad" ended the process with status 0
 own_handler||3|%bad|line 4: DTSToD on "%bad" ended the process with status 0
+own_handler||3|%9|line 4: DTSToD on "%9" ended the process with status 9
 hang_on_text|--csv|3|%hang|line 4: DTSToD on "%hang" did not return within 30 s
 hang_on_text|--time-limit=03|3|%hang|line 4: DTSToD on "%hang" did not return within 3 s
 past_buffer|--csv|3|&past|line 4: the library wrote past the end of the String buffer in DTSToTS on "&past"

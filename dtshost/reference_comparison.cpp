@@ -453,6 +453,23 @@ bool CompareDates(Comparison& c) {
   return true;
 }
 
+// The set's texts counted, the walk making each but comparing none; up to
+// the one after `wanted` others, when the set has it, kept in `text` and
+// `placement`. Whether that text was found.
+bool CountTexts(std::uint64_t wanted, std::uint64_t* compared, std::string* text,
+                std::string* placement) {
+  const ResultSource none{nullptr, nullptr};
+  const ReferenceWalk walk;
+  Comparison c{none, none, walk};
+  c.counting = true;
+  c.wanted = wanted;
+  c.found = text;
+  c.found_placement = placement;
+  if (CompareGeneratedTexts(c)) CompareDates(c);
+  *compared = c.compared;
+  return c.stopped;
+}
+
 }  // namespace
 
 ResultSource ConversionsReference() {
@@ -476,24 +493,14 @@ void CompareOneText(const ResultSource& first, const ResultSource& second, const
 }
 
 std::uint64_t ReferenceSetSize() {
-  const ResultSource none{nullptr, nullptr};
-  const ReferenceWalk walk;
-  Comparison c{none, none, walk};
-  c.counting = true;
-  if (CompareGeneratedTexts(c)) CompareDates(c);
-  return c.compared;
+  std::uint64_t compared = 0;
+  CountTexts(UINT64_MAX, &compared, nullptr, nullptr);
+  return compared;
 }
 
 bool ReferenceSetText(std::uint64_t compared, std::string* text, std::string* placement) {
-  const ResultSource none{nullptr, nullptr};
-  const ReferenceWalk walk;
-  Comparison c{none, none, walk};
-  c.counting = true;
-  c.wanted = compared;
-  c.found = text;
-  c.found_placement = placement;
-  if (CompareGeneratedTexts(c)) CompareDates(c);
-  return c.stopped;
+  std::uint64_t counted = 0;
+  return CountTexts(compared, &counted, text, placement);
 }
 
 namespace {

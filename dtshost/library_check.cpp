@@ -720,15 +720,13 @@ void TakeFrame(void* context, char kind, std::string_view payload) {
 
 // Why a worker that gave no passing result ended: in words that name what ran.
 std::string HowItEnded(const WorkerEnd& end, const WorkerReport& report, unsigned seconds) {
-  std::string who = !report.loaded               ? std::string("loading the library")
-                    : !end.running.empty()       ? end.running
-                    : end.step == kStepUnloading ? std::string("unloading the library")
-                    : report.running.empty()     ? std::string("the check")
-                                                 : report.running;
   // The reference check's call names its text, made again from its number.
-  if (!end.running.empty() && end.reference_text != 0) {
-    who += " on " + ReferenceTextNamed(end.reference_text);
-  }
+  const std::string who = (!report.loaded               ? std::string("loading the library")
+                           : !end.running.empty()       ? end.running
+                           : end.step == kStepUnloading ? std::string("unloading the library")
+                           : report.running.empty()     ? std::string("the check")
+                                                        : report.running) +
+                          EndedOnText(end);
   const std::string raised = !report.raised.empty()                ? report.raised
                              : TerminateCalled(end.library_output) ? "a C++ exception"
                                                                    : "";

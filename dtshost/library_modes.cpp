@@ -26,7 +26,6 @@
 #include "library_check.h"
 #include "loaded_library.h"
 #include "output_stream.h"
-#include "reference_check.h"
 #include "result_table.h"
 #include "row_evaluator.h"
 #include "row_ring.h"
@@ -555,11 +554,8 @@ int RunModeInWorker(const std::vector<std::string>& arguments, unsigned seconds,
     status = end.closing_status;
   } else if (!(relay.fault_said && end.how == WorkerEnd::How::kExited && end.code == kExitFault)) {
     // The worker ended before its closing report: the library ended it.
-    std::string who = end.running.empty() ? StepWords(end.step, "") : end.running;
-    if (!end.running.empty() && end.place != 0) who += " on \"" + end.text + '"';
-    if (!end.running.empty() && end.place == 0 && end.reference_text != 0) {
-      who += " on " + ReferenceTextNamed(end.reference_text);
-    }
+    const std::string who =
+        (end.running.empty() ? StepWords(end.step, "") : end.running) + EndedOnText(end);
     const std::string raised = !relay.raised.empty()                 ? relay.raised
                                : TerminateCalled(end.library_output) ? "a C++ exception"
                                                                      : "";

@@ -1,6 +1,7 @@
 // worker_end.cpp -- how a worker ended, in words: signals, exception codes, time-outs.
 #include <string>
 
+#include "reference_check.h"
 #include "system_text.h"
 #include "worker_process.h"
 
@@ -38,6 +39,13 @@ const char* SignalName(unsigned long signal) {
       return nullptr;
   }
 #endif
+}
+
+std::string EndedOnText(const WorkerEnd& end) {
+  if (end.running.empty()) return {};
+  if (end.place != 0) return " on \"" + end.text + '"';
+  if (end.reference_text != 0) return " on " + ReferenceTextNamed(end.reference_text);
+  return {};
 }
 
 std::string DescribeEnd(const WorkerEnd& end, const std::string& who, const std::string& raised,

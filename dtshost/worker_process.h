@@ -181,6 +181,12 @@ inline bool EndedAsClosed(const WorkerEnd& end) {
          end.code == static_cast<unsigned long>(end.closing_status) + kClosedExit;
 }
 
+// The text that the call which the worker ended in was given, as a
+// message names it after the export: " on \"TEXT\"" for evaluation's or
+// --compare's text, " on " and the reference set's text for a walk of the
+// set (ReferenceTextNamed); empty when no export ran or it had no text.
+std::string EndedOnText(const WorkerEnd& end);
+
 // Why a worker that gave no result ended, in words that name `who` ran:
 // what it raised, else the tool's own last message in it, else how it
 // ended ("did not return within 30 s", "ended the process with status 0",

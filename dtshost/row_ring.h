@@ -27,6 +27,12 @@ namespace dtshost {
 inline constexpr std::size_t kLargestRing = std::size_t{1} << 20;
 inline constexpr std::size_t kSmallestRing = std::size_t{4} << 10;
 
+// Whether `bytes` is a ring's size that either side can use: in those
+// bounds, and a power of two, as the offsets into the ring are masked.
+inline bool RingCapacityUsable(std::size_t bytes) {
+  return bytes >= kSmallestRing && bytes <= kLargestRing && (bytes & (bytes - 1)) == 0;
+}
+
 // Each count that one side writes lies on a cache line of its own, apart
 // from the other's and from the capacity that both read: a line that both
 // write would go from one processor to the other on every row.
@@ -166,10 +172,7 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row, OnWritten on_writt
   bool* const plain = count > kCellsOnStack ? plain_list.get() : plain_on_stack;
   const std::size_t kRingBytes = ring->capacity;
   const char* const bytes = RingBytes(ring);
-  if (kRingBytes < kSmallestRing || kRingBytes > kLargestRing ||
-      (kRingBytes & (kRingBytes - 1)) != 0) {
-    return;
-  }
+  if (!RingCapacityUsable(kRingBytes)) return;
   // The counts are read and written once a batch, not once a row: the
   // worker writes its count on every row.
   std::uint32_t consumed = ring->consumed;

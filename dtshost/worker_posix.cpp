@@ -312,10 +312,9 @@ WorkerWatch* TakeUpHandles(const std::string& handles) {
   if (mapped != MAP_FAILED) {
     const std::size_t ring = static_cast<WorkerWatch*>(mapped)->rows.capacity;
     munmap(mapped, sizeof(WorkerWatch));
-    mapped = ring < kSmallestRing || ring > kLargestRing
-                 ? MAP_FAILED
-                 : mmap(nullptr, SharedBytes(ring), PROT_READ | PROT_WRITE, MAP_SHARED,
-                        kWatchDescriptor, 0);
+    mapped = !RingCapacityUsable(ring) ? MAP_FAILED
+                                       : mmap(nullptr, SharedBytes(ring), PROT_READ | PROT_WRITE,
+                                              MAP_SHARED, kWatchDescriptor, 0);
   }
   close(kWatchDescriptor);
   if (mapped == MAP_FAILED) return nullptr;

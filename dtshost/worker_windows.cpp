@@ -335,9 +335,7 @@ WorkerWatch* TakeUpHandles(const std::string& handles) {
   own_channel = inherited[0];
   own_answers = inherited[2];
   if (watch == nullptr) return nullptr;
-  const std::size_t ring = watch->rows.capacity;
-  if (ring < kSmallestRing || ring > kLargestRing || (ring & (ring - 1)) != 0) return nullptr;
-  return watch;
+  return RingCapacityUsable(watch->rows.capacity) ? watch : nullptr;
 }
 
 bool ReadAnswer() {

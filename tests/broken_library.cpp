@@ -133,7 +133,8 @@
 //                            ends the process with 0
 //   BROKEN_HANG_ON_TEXT      DTSToD never returns for a text that opens with '%'
 //   BROKEN_CHILD_KEEPS_PIPES as it loads, starts a process that inherits its
-//                            standard streams and outlives it (Linux)
+//                            standard streams and outlives it, and reads
+//                            every other descriptor that it inherits (Linux)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -354,12 +355,19 @@ __attribute__((constructor)) void TakeStreams() {
 #endif
 
 #if defined(BROKEN_CHILD_KEEPS_PIPES) && !defined(_WIN32)
+// The shell reads each descriptor above the standard streams through
+// /proc, which opens a pipe's reading end whichever end it has: a
+// descriptor of the worker's that reached it would lose the worker what
+// comes on it.
 __attribute__((constructor)) void StartChild() {
-  char sleep[] = "sleep";
-  char seconds[] = "20";
-  char* argv[] = {sleep, seconds, nullptr};
+  char shell[] = "sh";
+  char command[] = "-c";
+  char script[] =
+      "for f in /proc/$$/fd/*; do [ \"${f##*/}\" -gt 2 ] && cat \"$f\" >/dev/null 2>&1 & done; "
+      "sleep 20";
+  char* argv[] = {shell, command, script, nullptr};
   pid_t child = 0;
-  posix_spawnp(&child, "sleep", nullptr, nullptr, argv, nullptr);
+  posix_spawnp(&child, "sh", nullptr, nullptr, argv, nullptr);
 }
 #endif
 

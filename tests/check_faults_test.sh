@@ -36,6 +36,21 @@ run() {
   sed -i 's/\r$//' "$work/out" "$work/err"
 }
 
+# run_on_standard_streams_only ARGS...: run, with every descriptor above
+# the standard streams closed first, so that a descriptor that a process
+# started by the library holds can only have come from the tool.
+run_on_standard_streams_only() {
+  (
+    for fd in /proc/"$BASHPID"/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    run "$@"
+    exit "$status"
+  )
+  status=$?
+}
+
 broken() {
   printf '%s/broken_%s.%s' "$(dirname "$program")" "$1" "$extension"
 }
@@ -415,21 +430,24 @@ dtshost: the library wrote: @ x'
 }
 
 # A copy that sends the standard streams to the null device, closes them,
-# or starts a process that keeps them open, changes nothing of what the
-# tool writes: every check passes, each within its own time, and the rows
-# are the real library's.
+# or starts a process that keeps them open and reads every other descriptor
+# that it inherits, changes nothing of what the tool writes: every check
+# passes, each within its own time, and the rows are the real library's.
+# The input pauses, so that the worker waits for the tool before the last
+# line and at the end, as the process that the library started reads.
 case_the_library_s_streams_are_not_the_tool_s() {
   local fault copies=(streams_to_null closes_streams)
   [ "$system" = linux ] && copies+=(child_keeps_pipes)
-  timeout 120 "${tool[@]}" "2000/01/01 12:34:56.78" 1999/12/31 >"$work/expected" 2>/dev/null
+  timeout 120 "${tool[@]}" --csv "2000/01/01 12:34:56.78" 1999/12/31 >"$work/expected" 2>/dev/null
   for fault in "${copies[@]}"; do
     local started=$SECONDS
-    run --check --dll "$(broken "$fault")"
+    run_on_standard_streams_only --check --dll "$(broken "$fault")"
     if [ "$status" -ne 0 ] || ! [[ "$(tail -n 1 "$work/out")" =~ ^all\ [0-9]+\ checks\ passed$ ]] ||
        [ -s "$work/err" ] || [ $((SECONDS - started)) -ge 150 ]; then
       fail "$fault --check: status $status after $((SECONDS - started)) s"$'\n'"$(cat "$work/out" "$work/err")"
     fi
-    run --dll "$(broken "$fault")" "2000/01/01 12:34:56.78" 1999/12/31
+    run_on_standard_streams_only --dll "$(broken "$fault")" --csv \
+      < <(echo "2000/01/01 12:34:56.78" && sleep 1 && echo 1999/12/31)
     sed -i 's/\r$//' "$work/expected"
     if [ "$status" -ne 0 ] || ! cmp -s "$work/out" "$work/expected" || [ -s "$work/err" ]; then
       fail "$fault: status $status"$'\n'"$(cat "$work/out" "$work/err")"

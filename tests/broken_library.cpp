@@ -131,6 +131,9 @@
 //   BROKEN_FORGED_REPORT     on its first conversion writes what a worker's
 //                            report could look like to standard output and
 //                            ends the process with 0
+//   BROKEN_LOUD_EXIT         on its first conversion waits a second, writes
+//                            1000 numbered lines (some 40 KB) at once to
+//                            standard output and ends the process with 0
 //   BROKEN_HANG_ON_TEXT      DTSToD never returns for a text that opens with '%'
 //   BROKEN_CHILD_KEEPS_PIPES as it loads, starts a process that inherits its
 //                            standard streams and outlives it, and reads
@@ -158,7 +161,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#if defined(BROKEN_SLOW) && !defined(_WIN32)
+#if (defined(BROKEN_SLOW) || defined(BROKEN_LOUD_EXIT)) && !defined(_WIN32)
 #include <time.h>
 #endif
 
@@ -372,7 +375,7 @@ __attribute__((constructor)) void StartChild() {
 #endif
 
 // What DTSToD does first: the faults of BROKEN_OWN_HANDLER, BROKEN_HANG_ON_TEXT
-// and BROKEN_FORGED_REPORT.
+// BROKEN_FORGED_REPORT and BROKEN_LOUD_EXIT.
 [[maybe_unused]] void BeforeDate(const char* text) {
 #if defined(BROKEN_OWN_HANDLER)
   if (std::strncmp(text, "%9", 2) == 0) {
@@ -390,6 +393,26 @@ __attribute__((constructor)) void StartChild() {
 #if defined(BROKEN_FORGED_REPORT)
   static_cast<void>(text);
   std::fputs("= pass\n#0\n@ x\n", stdout);
+  std::fflush(stdout);
+  std::exit(0);
+#endif
+#if defined(BROKEN_LOUD_EXIT)
+  // A second first, in which a test can stop the tool; then all in one
+  // write, so that it is still in the pipe as the process ends.
+#if defined(_WIN32)
+  Sleep(1000);
+#else
+  timespec second{1, 0};
+  nanosleep(&second, nullptr);
+#endif
+  char words[48 * 1024];
+  std::size_t size = 0;
+  for (int line = 1; line <= 1000; ++line) {
+    size += static_cast<std::size_t>(std::snprintf(words + size, sizeof words - size,
+                                                   "line %d of the library's last words\n", line));
+  }
+  std::fflush(stdout);
+  std::fwrite(words, 1, size, stdout);
   std::fflush(stdout);
   std::exit(0);
 #endif

@@ -429,6 +429,39 @@ dtshost: the library wrote: @ x'
   fi
 }
 
+# A copy that writes much and ends the process: every line that it wrote
+# is shown after the end is named. On Linux the tool is stopped while the
+# worker writes and ends, so that the tool finds the end with the words
+# still in the pipe.
+case_every_word_of_a_library_that_ends_is_shown() {
+  if [ "$system" = linux ]; then
+    (
+      ulimit -f 128
+      timeout 180 "${tool[@]}" --dll "$(broken loud_exit)" -f DTSToDate "2000/01/01 12:34:56.78" \
+        >"$work/out" 2>"$work/err" &
+      local bound=$! pid
+      sleep 0.5
+      pid=$(pgrep -P "$bound")
+      kill -s STOP "$pid"
+      sleep 2
+      kill -s CONT "$pid"
+      wait "$bound"
+    )
+    status=$?
+  else
+    run --dll "$(broken loud_exit)" -f DTSToDate "2000/01/01 12:34:56.78"
+  fi
+  sed -i 's/\r$//' "$work/err"
+  local expected
+  expected=$(
+    echo 'dtshost: DateTimeString argument 1: DTSToD on "2000/01/01 12:34:56.78" ended the process with status 0'
+    seq 1000 | sed "s/.*/dtshost: the library wrote: line & of the library's last words/"
+  )
+  if [ "$status" -ne 9 ] || [ "$(cat "$work/err")" != "$expected" ]; then
+    fail "status $status, $(wc -l <"$work/err") lines"$'\n'"$(head -n 3 "$work/err")"$'\n'"$(tail -n 3 "$work/err")"
+  fi
+}
+
 # A copy that sends the standard streams to the null device, closes them,
 # or starts a process that keeps them open and reads every other descriptor
 # that it inherits, changes nothing of what the tool writes: every check

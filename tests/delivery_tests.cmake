@@ -41,7 +41,7 @@ set(broken_faults
     early_memory catalogue_drift catalogue_swap catalogue_moves load_state job_result string_slot
     writes_entry past_nul short_cut past_buffer stale_buffer
     # What the tool's worker must survive.
-    own_handler exit_at_unload streams_to_null closes_streams forged_report hang_on_text)
+    own_handler exit_at_unload streams_to_null closes_streams forged_report loud_exit hang_on_text)
 if(NOT WIN32)
   list(APPEND broken_faults child_keeps_pipes)
 endif()

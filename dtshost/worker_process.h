@@ -133,10 +133,11 @@ struct WorkerJob {
 // them open.
 WorkerEnd RunWorkerProcess(const WorkerJob& job);
 
-// In the tool: from now on SIGTERM and SIGINT end the worker that runs
-// (RunWorkerProcess then returns, kStopped) rather than the tool at once,
-// so that the tool writes out what it has first; then StopAsAsked ends
-// the tool as the signal would have. Nothing on Windows.
+// In the tool: from now on SIGTERM and SIGINT, or on Windows Ctrl+C and
+// Ctrl+Break, end the worker that runs (RunWorkerProcess then returns,
+// kStopped) rather than the tool at once, so that the tool writes out what
+// it has first; then StopAsAsked ends the tool as the signal or the
+// console's own handler would have.
 void StopWorkersOnSignal();
 void StopAsAsked();
 

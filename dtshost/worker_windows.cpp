@@ -308,15 +308,43 @@ void ReapWorker(StartedWorker* worker, WorkerEnd* end) {
   delete worker;
 }
 
-void StopWorkersOnSignal() {}
+namespace {
 
-int StopSignal() {
-  return 0;
+// The console event (Ctrl+C or Ctrl+Break) that asked the tool to stop, plus
+// one; 0: none. Set on the thread that the system starts for the event.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+volatile LONG stop_event = 0;
+
+BOOL WINAPI OnConsoleStop(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  InterlockedExchange(&stop_event, static_cast<LONG>(event) + 1);
+  return TRUE;
 }
 
-void StopAsAsked() {}
+// In the worker: Ctrl+C and Ctrl+Break reach every process of the console,
+// and it is the tool that stops on them, ending the worker; a worker that
+// ended by itself would be taken for the library's end.
+BOOL WINAPI LeaveStopToTheTool(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+}  // namespace
+
+void StopWorkersOnSignal() {
+  SetConsoleCtrlHandler(OnConsoleStop, TRUE);
+}
+
+int StopSignal() {
+  return static_cast<int>(InterlockedCompareExchange(&stop_event, 0, 0));
+}
+
+// Ends the tool as the console's own handler would have.
+void StopAsAsked() {
+  if (StopSignal() != 0) ExitProcess(STATUS_CONTROL_C_EXIT);
+}
 
 WorkerWatch* TakeUpHandles(const std::string& handles) {
+  SetConsoleCtrlHandler(LeaveStopToTheTool, TRUE);
   // "CHANNEL,WATCH,ANSWERS,TOOL": the handles' numbers, and the tool's process.
   HANDLE inherited[3] = {};
   std::size_t at = 0;

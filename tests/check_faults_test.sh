@@ -492,8 +492,7 @@ case_the_library_s_streams_are_not_the_tool_s() {
 # far (Linux: the worker is a child process that the test can see).
 case_killing_dtshost_ends_its_worker() {
   if [ "$system" = windows ]; then
-    # Under wine the worker is not a child that the test can see; the job
-    # object that ends it is the system's own.
+    stopping_dtshost_under_wine_keeps_its_rows
     return
   fi
   local signal pid worker
@@ -529,6 +528,44 @@ case_killing_dtshost_ends_its_worker() {
       fail "SIGTERM: status $status, $(wc -l <"$work/out") lines of 4"
     fi
   done
+}
+
+# Under wine SIGINT of the tool's process is the console's Ctrl+C: the
+# rows so far are written, the worker ends, and so does the tool, with
+# 0xC000013A, of which a Linux parent sees the low byte. The job object
+# that ends the worker when the tool is killed is the system's own. The
+# copy is run from a folder of this test's own, by which its worker is
+# told from those of other tests.
+stopping_dtshost_under_wine_keeps_its_rows() {
+  local pid tool_pid= worker= copy="$work/hang_on_text.dll"
+  cp "$(broken hang_on_text)" "$copy"
+  lines 3 %hang >"$work/in"
+  "${tool[@]}" --dll "$copy" --csv <"$work/in" >"$work/out" 2>"$work/err" &
+  pid=$!
+  # Until the worker has started (at most 30 s), and two seconds more for
+  # it to reach the last line, on which it hangs.
+  for _ in $(seq 300); do
+    worker=$(pgrep -f -- "--worker .*$work" | head -n 1)
+    [ -n "$worker" ] && break
+    sleep 0.1
+  done
+  sleep 2
+  tool_pid=$(pgrep -P "$pid" | head -n 1)
+  kill -s INT "${tool_pid:-$pid}"
+  wait "$pid"
+  status=$?
+  for _ in $(seq 100); do
+    pgrep -f -- "--worker .*$work" >/dev/null || break
+    sleep 0.1
+  done
+  if pgrep -f -- "--worker .*$work" >/dev/null; then
+    fail "Ctrl+C: the worker is still there"
+    pkill -KILL -f -- "--worker .*$work"
+  fi
+  sed -i 's/\r$//' "$work/out"
+  if [ "$status" -ne $((0x3A)) ] || [ "$(wc -l <"$work/out")" -ne 4 ] || [ -s "$work/err" ]; then
+    fail "Ctrl+C: status $status, $(wc -l <"$work/out") lines of 4"$'\n'"$(cat "$work/err")"
+  fi
 }
 
 if [[ $case_name == fault_* ]]; then

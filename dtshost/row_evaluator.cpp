@@ -14,6 +14,7 @@ using host::LoadedLibrary;
 using host::PastBufferKept;
 using host::ResultKind;
 using host::RunningExport;
+using host::RunningExportAgain;
 using host::RunningName;
 using host::SetUpRepeatedCall;
 using host::SlotDate;
@@ -77,7 +78,7 @@ bool RowEvaluator::Evaluate(const std::string_view& text) {
   bool ok = true;
   for (Call* c = calls_.get(); c != calls_end_; ++c) {
     Call& call = *c;
-    RunningExport(call.export_name);
+    RunningExportAgain(call.export_name, &call.watch_entry);
     const std::int32_t status = CallAgain(call.call, text_.data());
     RunningExport(nullptr);
     if (status != DTSCONV_NO_ERROR) {

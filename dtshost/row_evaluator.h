@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,9 +41,10 @@ class RowEvaluator {
   // One chosen function: what it is called with, and room for what it gives.
   struct Call {
     host::ResultKind kind;
-    const char* export_name;  // what a fault message names
-    std::size_t cell;         // its first cell in the row
-    host::RepeatedCall call;  // a String stays in its buffer
+    const char* export_name;        // what a fault message names
+    std::uint32_t watch_entry = 0;  // where the watch holds the name (RunningExportAgain)
+    std::size_t cell;               // its first cell in the row
+    host::RepeatedCall call;        // a String stays in its buffer
     std::array<char, host::kShownNumberSize> number;
     std::array<char, kShownDateSize> date;
     std::string error;

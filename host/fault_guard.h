@@ -65,19 +65,38 @@ extern const char* watched_names[kWatchedNames];  // the names whose words call_
 // entry. Out of line: a name is new seldom.
 std::uint32_t NameInWatch(const char* name);
 
+// 1 + the entry of call_watch's names that holds `name`, put there when
+// none does yet.
+inline std::uint32_t WatchEntryOf(const char* name) {
+  for (std::size_t entry = 0; entry < kWatchedNames; ++entry) {
+    if (name == watched_names[entry]) return static_cast<std::uint32_t>(entry + 1);
+  }
+  return NameInWatch(name);
+}
+
+// Says in the watch that the export at `running` (1 + its entry, 0 for
+// none) runs, a new call.
+inline void SayRunning(std::uint32_t running) {
+  CallWatch* const watch = call_watch;
+  watch->running = running;
+  watch->calls = watch->calls + 1;
+}
+
 // Names the export that runs from now on (a text that outlives the call), or nullptr.
 inline void RunningExport(const char* name) {
   running_export = name;
-  CallWatch* const watch = call_watch;
-  std::uint32_t running = 0;
-  if (name != nullptr) {
-    for (std::size_t entry = 0; entry < kWatchedNames && running == 0; ++entry) {
-      if (name == watched_names[entry]) running = static_cast<std::uint32_t>(entry + 1);
-    }
-    if (running == 0) running = NameInWatch(name);
-  }
-  watch->running = running;
-  watch->calls = watch->calls + 1;
+  SayRunning(name != nullptr ? WatchEntryOf(name) : 0);
+}
+
+// RunningExport for a caller that names the same export call after call:
+// `entry` keeps where the watch held the name the last time (0 at first),
+// so that a call compares one entry, not each of them, and looks again
+// only when the name has left it.
+inline void RunningExportAgain(const char* name, std::uint32_t* entry) {
+  running_export = name;
+  std::uint32_t running = *entry;
+  if (running == 0 || watched_names[running - 1] != name) *entry = running = WatchEntryOf(name);
+  SayRunning(running);
 }
 
 // The DateTimeString that the export that runs was given, or nullptr: the

@@ -255,12 +255,12 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
         // putting its cells, and under wine the worker's work is the run's
         // time.
         const auto put = [&] {
-          const std::string_view* const cells = evaluator->cells();
-          const bool* const plain = evaluator->plain();
-          if (!options.csv) return PutRow(&ring, cells, plain, columns.size());
-          return PutWrittenRow(&ring, CsvRowRoom(cells, columns.size()), [&](char* at) {
-            return WriteCsvRow(cells, plain, columns.size(), at);
-          });
+          if (!options.csv) {
+            return PutCellsRow(&ring, evaluator->RowRoom(),
+                               [&](char* at) { return evaluator->WriteRow(at, RecordCells{}); });
+          }
+          return PutWrittenRow(&ring, evaluator->RowRoom(),
+                               [&](char* at) { return evaluator->WriteRow(at, CsvCells{}); });
         };
         while (!put()) {
           // Full: the tool takes what is there; a row that fits no ring is lost.

@@ -99,25 +99,6 @@ __m128i QuotedByte(__m128i bytes) {
                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
 }
 
-// Writes `cell` from `at` on as CSV gives it, in quotes when it needs them;
-// returns the end. At most 2 x its size + 2 characters. The common cell is
-// copied as it is tested; one that needs quotes is written again, over the
-// copy.
-char* WriteCsvCell(std::string_view cell, char* at) {
-  if (cell.empty()) return at;
-  if (cell.front() != ' ' && cell.back() != ' ' &&
-      !CopyRunMarked(cell.data(), cell.size(), at, QuotedByte)) {
-    return at + cell.size();
-  }
-  *at++ = '"';
-  for (const char c : cell) {
-    if (c == '"') *at++ = '"';
-    *at++ = c;
-  }
-  *at++ = '"';
-  return at;
-}
-
 // The sum of the sizes of the cells from `cell` to `end`, one after the
 // other: for the few cells of a row, the loop that gcc would vectorize
 // costs more than it saves. The empty asm, which the compiler must take to
@@ -132,6 +113,23 @@ std::size_t TotalSize(const std::string_view* cell, const std::string_view* end)
 }
 
 }  // namespace
+
+// The common cell is copied as it is tested; one that needs quotes is
+// written again, over the copy.
+char* WriteCsvCell(std::string_view cell, char* at) {
+  if (cell.empty()) return at;
+  if (cell.front() != ' ' && cell.back() != ' ' &&
+      !CopyRunMarked(cell.data(), cell.size(), at, QuotedByte)) {
+    return at + cell.size();
+  }
+  *at++ = '"';
+  for (const char c : cell) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
+  }
+  *at++ = '"';
+  return at;
+}
 
 std::string EscapeControls(std::string_view text) {
   const auto controls = static_cast<std::size_t>(std::count_if(

@@ -37,6 +37,29 @@ std::string EscapeControls(std::string_view text);
 std::size_t CsvRowRoom(const std::string_view* cells, std::size_t count);
 char* WriteCsvRow(const std::string_view* cells, const bool* plain, std::size_t count, char* at);
 
+// Writes `cell` from `at` on as CSV gives it, in quotes when it needs them;
+// returns the end. At most 2 x its size + 2 characters.
+char* WriteCsvCell(std::string_view cell, char* at);
+
+// The cells of a CSV record as RowEvaluator::WriteRow writes them
+// (row_evaluator.h says what a sink does), the same bytes as WriteCsvRow.
+struct CsvCells {
+  char* Text(char* at, std::string_view text) const {
+    at = WriteCsvCell(text, at);
+    *at = ',';
+    return at + 1;
+  }
+  char* Open(char* at) const { return at; }
+  char* Close(char*, char* end) const {
+    *end = ',';
+    return end + 1;
+  }
+  // The line end in place of the last comma.
+  char* Finish(char* at) const {
+    return CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at - 1);
+  }
+};
+
 // Writes a table to an OutputStream row by row, in constant memory. The
 // aligned table takes its column widths from its first rows: it holds up to
 // kWidthRows of them, or fewer when Flush() comes first (before a read that

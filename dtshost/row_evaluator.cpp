@@ -3,6 +3,7 @@
 
 #include "byte_runs.h"
 #include "fault_guard.h"
+#include "output_stream.h"
 
 namespace dtshost {
 
@@ -17,11 +18,7 @@ using host::RunningExport;
 using host::RunningExportAgain;
 using host::RunningName;
 using host::SetUpRepeatedCall;
-using host::SlotDate;
-using host::SlotNumber;
 using host::SlotText;
-using host::WriteDate;
-using host::WriteNumber;
 
 RowEvaluator::RowEvaluator(const LoadedLibrary& library,
                            std::vector<const CatalogueFunction*> functions)
@@ -29,17 +26,19 @@ RowEvaluator::RowEvaluator(const LoadedLibrary& library,
       functions_(std::move(functions)),
       calls_(std::make_unique<Call[]>(functions_.size())),
       calls_end_(calls_.get() + functions_.size()) {
-  cells_.resize(Columns().size());
-  plain_ = std::make_unique<bool[]>(cells_.size());
-  std::size_t cell = 1;  // after the text
+  // The line end, and three bytes beside each cell: a record's cell
+  // header, or CSV's quotes and comma.
+  constexpr std::size_t kBeside = 3;
+  fixed_room_ = OutputStream::kLineEnd.size() + kBeside * Columns().size();
   for (std::size_t i = 0; i < functions_.size(); ++i) {
     const CatalogueFunction& f = *functions_[i];
     Call& call = calls_[i];
     call.kind = f.kind;
     SetUpRepeatedCall(call.call, f.entry, f.kind);
     call.export_name = RunningName(f);
-    call.cell = cell;
-    cell += f.kind == ResultKind::Date ? 2 : 1;
+    // Room for what the tool writes itself: a number, a date.
+    if (f.kind == ResultKind::Number) fixed_room_ += host::kShownNumberSize;
+    if (f.kind == ResultKind::Date) fixed_room_ += host::kShownNumberSize + kShownDateSize;
   }
 }
 
@@ -59,12 +58,7 @@ void RowEvaluator::ShowError(Call& call, std::int32_t status) {
   }
   const std::string message = ErrorText(library_, status);
   call.error = "error " + std::to_string(status) + (message.empty() ? "" : ": " + message);
-  cells_[call.cell] = call.error;
-  plain_[call.cell] = false;
-  if (call.kind == ResultKind::Date) {
-    cells_[call.cell + 1] = {};
-    plain_[call.cell + 1] = true;
-  }
+  call.text = call.error;
 }
 
 bool RowEvaluator::Evaluate(const std::string_view& text) {
@@ -74,43 +68,27 @@ bool RowEvaluator::Evaluate(const std::string_view& text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   *CopyRunFirstBytesLast(data, size, text_.data()) = '\0';
-  cells_[0] = std::string_view(data, size);
+  given_ = std::string_view(data, size);
+  std::size_t text_bytes = size;
   bool ok = true;
   for (Call* c = calls_.get(); c != calls_end_; ++c) {
     Call& call = *c;
     RunningExportAgain(call.export_name, &call.watch_entry);
     const std::int32_t status = CallAgain(call.call, text_.data());
     RunningExport(nullptr);
+    call.status = status;
     if (status != DTSCONV_NO_ERROR) {
       ok = false;
       ShowError(call, status);
-      continue;
-    }
-    std::string_view* const cell = &cells_[call.cell];
-    bool* const plain = &plain_[call.cell];
-    char* const number = call.number.data();
-    switch (call.kind) {
-      case ResultKind::Date: {
-        const std::int32_t date = SlotDate(call.call.records);
-        cell[0] = {number, static_cast<std::size_t>(WriteDate(date, number) - number)};
-        char* const calendar = call.date.data();
-        cell[1] = {calendar, static_cast<std::size_t>(WriteDayNumber(date, calendar) - calendar)};
-        plain[0] = plain[1] = true;
-        break;
-      }
-      case ResultKind::Number:
-        cell[0] = {number, static_cast<std::size_t>(
-                               WriteNumber(SlotNumber(call.call.records), number) - number)};
-        plain[0] = true;
-        break;
-      case ResultKind::String:
-        // A write past the buffer's end, which no reader of the result sees.
-        if (!PastBufferKept(call.call.records)) EndWritePastBuffer(call.export_name, text_.data());
-        cell[0] = SlotText(call.call.records);
-        plain[0] = false;
-        break;
+      text_bytes += call.text.size();
+    } else if (call.kind == ResultKind::String) {
+      // A write past the buffer's end, which no reader of the result sees.
+      if (!PastBufferKept(call.call.records)) EndWritePastBuffer(call.export_name, text_.data());
+      call.text = SlotText(call.call.records);
+      text_bytes += call.text.size();
     }
   }
+  text_bytes_ = text_bytes;
   return ok;
 }
 

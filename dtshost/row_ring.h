@@ -108,28 +108,38 @@ inline void PublishRecord(RingWriter* writer, std::size_t skip, std::size_t size
   writer->ring->written = writer->written;
 }
 
-// In the worker: puts one row of `count` cells; false when the ring has no
-// room for it now or never will.
-inline bool PutRow(RingWriter* writer, const std::string_view* cells, const bool* plain,
-                   std::size_t count) {
-  std::size_t need = 4;
-  for (std::size_t i = 0; i < count; ++i) need += 3 + cells[i].size();
-  need = (need + 3) & ~std::size_t{3};
+// In the worker: puts one row of cells, at most `room` bytes of them,
+// which write(at) writes from `at` on through RecordCells, returning their
+// end; false when the ring has no room for it now or never will.
+template <typename Write>
+inline bool PutCellsRow(RingWriter* writer, std::size_t room, Write write) {
   std::size_t skip = 0;
-  char* const record = RecordRoom(writer, need, &skip);
+  char* const record = RecordRoom(writer, (4 + room + 3) & ~std::size_t{3}, &skip);
   if (record == nullptr) return false;
+  const std::size_t need =
+      (static_cast<std::size_t>(write(record + 4) - record) + 3) & ~std::size_t{3};
   const auto size = static_cast<std::uint32_t>(need);
   std::memcpy(record, &size, 4);
-  char* to = record + 4;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto length = static_cast<std::uint16_t>(cells[i].size());
-    std::memcpy(to, &length, 2);
-    to[2] = static_cast<char>(plain[i]);
-    to = CopyRun(cells[i].data(), cells[i].size(), to + 3);
-  }
   PublishRecord(writer, skip, need);
   return true;
 }
+
+// The cells of a record as RowEvaluator::WriteRow writes them (row_evaluator.h
+// says what a sink does): each its length, whether it is plain, its bytes.
+struct RecordCells {
+  static char* Closed(char* opened, char* end, bool plain) {
+    const auto length = static_cast<std::uint16_t>(end - opened);
+    std::memcpy(opened - 3, &length, 2);
+    opened[-1] = static_cast<char>(plain);
+    return end;
+  }
+  char* Text(char* at, std::string_view text) const {
+    return Closed(at + 3, CopyRun(text.data(), text.size(), at + 3), false);
+  }
+  char* Open(char* at) const { return at + 3; }
+  char* Close(char* opened, char* end) const { return Closed(opened, end, true); }
+  char* Finish(char* at) const { return at; }
+};
 
 // A row that the worker wrote out itself, as the tool would have, so that
 // the tool copies its bytes and lays out nothing: its record's first word

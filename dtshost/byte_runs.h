@@ -144,12 +144,17 @@ inline bool CopyRunMarked(const char* data, std::size_t size, char* to, Flag fla
   return AnyByte(data, size, flag);
 }
 
-// Writes `count` spaces from `to` on, 16 at a time, and so up to 15 more
-// after them: for a caller with room for those, which it writes over next.
-inline constexpr std::size_t kOverfill = 15;
+// Writes `count` spaces from `to` on, 16 at a time, and so up to 16 more
+// after them (16 when `count` is 0): for a caller with room for those,
+// which it writes over next. The first 16 are stored whatever the count,
+// as most runs are shorter; the empty asm keeps the compiler from making
+// the loop a call of memset, whose set-up costs more than such a run.
+inline constexpr std::size_t kOverfill = 16;
 inline void OverfillSpaces(char* to, std::size_t count) {
   const __m128i spaces = _mm_set1_epi8(' ');
-  for (std::size_t at = 0; at < count; at += 16) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), spaces);
+  for (std::size_t at = 16; at < count; at += 16) {
+    asm("" : "+r"(at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), spaces);
   }
 }

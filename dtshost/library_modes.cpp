@@ -233,6 +233,11 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
   bool call_failed = false;
   bool tool_gone = false;
   EvaluationPlace place;
+  // The aligned table's columns once the tool gives their widths, and the
+  // room of a row but its cells' bytes; 0 until then.
+  std::uint32_t widths[kMostGivenWidths] = {};
+  ColumnShape shapes[kMostGivenWidths] = {};
+  std::size_t aligned_room = 0;
   OnFaultThatEnds(PlaceAfterFault, &place);
   // Before the reader waits for input, the rows so far go out.
   const int status = ForEachText(
@@ -248,19 +253,33 @@ int EvaluateAll(const ToolOptions& options, RowEvaluator* evaluator, const char*
         SayText(watch, where, number, text);
         if (!evaluator->Evaluate(text)) call_failed = true;
         // A CSV record is the same whatever came before it: the worker
-        // writes it out, at about the cost of putting its cells, and the
-        // tool copies it. An aligned row's widths come from the rows before
-        // it, which the tool holds, and the tool lays it out while the
-        // worker goes on: laid out here, it would cost the worker twice
-        // putting its cells, and under wine the worker's work is the run's
-        // time.
+        // writes it out, and the tool copies it. An aligned row's widths
+        // come from the first rows, which the tool holds: until it gives
+        // them, the worker puts the row's cells and the tool lays them out,
+        // while the worker goes on; then the worker lays out each row as
+        // the tool would have. A row too long for the ring's half goes as
+        // cells all the same, so that it is never lost.
         const auto put = [&] {
-          if (!options.csv) {
-            return PutCellsRow(&ring, evaluator->RowRoom(),
-                               [&](char* at) { return evaluator->WriteRow(at, RecordCells{}); });
+          if (options.csv) {
+            return PutWrittenRow(&ring, evaluator->RowRoom(),
+                                 [&](char* at) { return evaluator->WriteRow(at, CsvCells{}); });
           }
-          return PutWrittenRow(&ring, evaluator->RowRoom(),
-                               [&](char* at) { return evaluator->WriteRow(at, CsvCells{}); });
+          if (aligned_room == 0 && columns.size() <= kMostGivenWidths &&
+              TakeWidths(&ring, widths, columns.size())) {
+            aligned_room = OutputStream::kLineEnd.size() + kOverfill + kInPlaceReach;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+              shapes[i] = {widths[i], columns[i].align_right};
+              aligned_room += widths[i] + 2;
+            }
+          }
+          const std::size_t aligned = evaluator->AlignedRowRoom(aligned_room);
+          if (aligned_room != 0 && aligned <= ring.capacity / 2) {
+            return PutWrittenRow(&ring, aligned, [&](char* at) {
+              return evaluator->WriteRow(at, AlignedCells{shapes});
+            });
+          }
+          return PutCellsRow(&ring, evaluator->RowRoom(),
+                             [&](char* at) { return evaluator->WriteRow(at, RecordCells{}); });
         };
         while (!put()) {
           // Full: the tool takes what is there; a row that fits no ring is lost.
@@ -383,6 +402,7 @@ struct Relay {
   // Evaluation's table, once the worker has said its columns.
   std::vector<TableColumn> columns;
   std::unique_ptr<TableWriter> table;
+  bool widths_given = false;  // to the worker, which lays out the rows from then on
   // --compare's progress, shown only when standard error is a terminal:
   // the characters of the progress line now on it.
   bool terminal = StandardErrorIsATerminal();
@@ -458,6 +478,18 @@ bool TakeRowsFrom(void* context, RowRing* rows, bool flush) {
         took = true;
       });
   if (flush) relay->table->Flush();
+  // Once an aligned table's widths are chosen, the worker lays out the
+  // rows that follow itself, as this table would, and the tool copies
+  // them: for a wider table it goes on doing it here.
+  const ColumnShape* const shapes = relay->table->ChosenShapes();
+  if (!relay->widths_given && shapes != nullptr && relay->columns.size() <= kMostGivenWidths) {
+    std::uint32_t widths[kMostGivenWidths];
+    for (std::size_t i = 0; i < relay->columns.size(); ++i) {
+      widths[i] = static_cast<std::uint32_t>(shapes[i].width);
+    }
+    GiveWidths(rows, widths, relay->columns.size());
+    relay->widths_given = true;
+  }
   return took;
 }
 

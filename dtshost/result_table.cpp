@@ -35,62 +35,6 @@ std::size_t Utf8Characters(std::string_view text) {
   return characters;
 }
 
-struct CellShape {
-  std::size_t controls;  // control characters, each shown as \xNN
-  std::size_t width;     // the columns that the cell takes, shown so
-};
-
-// 0xFF in each lane of a byte below 32, of 127 or of 128 and above (a
-// signed byte below 32): the bytes that may take another width than one
-// column a byte.
-__m128i MayNeedCare(__m128i bytes) {
-  return _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')),
-                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(127)));
-}
-
-// The shape of a cell that is not printable ASCII. Out of line: the
-// common cell is, and its measure stays short.
-[[gnu::noinline]] CellShape MeasureWithCare(std::string_view cell) {
-  std::size_t controls = 0;
-  unsigned bytes = 0;  // every byte or-ed together: a high bit says UTF-8 may be there
-  for (const char c : cell) {
-    const auto byte = static_cast<unsigned char>(c);
-    controls += IsControl(byte);
-    bytes |= byte;
-  }
-  // Valid UTF-8 takes a column a character; any other text a column a byte.
-  const std::size_t characters = (bytes & 0x80) != 0 ? Utf8Characters(cell) : 0;
-  return {controls, (characters != 0 ? characters : cell.size()) + 3 * controls};
-}
-
-CellShape Measure(std::string_view cell) {
-  // The common cell, printable ASCII, is tested 16 bytes at a time.
-  if (!AnyByte(cell.data(), cell.size(), MayNeedCare)) return {0, cell.size()};
-  return MeasureWithCare(cell);
-}
-
-// The width of a cell once each control character is shown as \xNN.
-std::size_t VisibleWidth(std::string_view cell) {
-  return Measure(cell).width;
-}
-
-// Writes `cell` from `at` on with each control character as \xNN; returns the end.
-char* WriteEscaped(std::string_view cell, char* at) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : cell) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!IsControl(byte)) {
-      *at++ = c;
-      continue;
-    }
-    *at++ = '\\';
-    *at++ = 'x';
-    *at++ = kHex[byte >> 4];
-    *at++ = kHex[byte & 15];
-  }
-  return at;
-}
-
 // 0xFF in each lane of a comma, a quote, a carriage return or a line feed.
 __m128i QuotedByte(__m128i bytes) {
   return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
@@ -113,6 +57,35 @@ std::size_t TotalSize(const std::string_view* cell, const std::string_view* end)
 }
 
 }  // namespace
+
+CellShape MeasureWithCare(std::string_view cell) {
+  std::size_t controls = 0;
+  unsigned bytes = 0;  // every byte or-ed together: a high bit says UTF-8 may be there
+  for (const char c : cell) {
+    const auto byte = static_cast<unsigned char>(c);
+    controls += IsControl(byte);
+    bytes |= byte;
+  }
+  // Valid UTF-8 takes a column a character; any other text a column a byte.
+  const std::size_t characters = (bytes & 0x80) != 0 ? Utf8Characters(cell) : 0;
+  return {controls, (characters != 0 ? characters : cell.size()) + 3 * controls};
+}
+
+char* WriteEscaped(std::string_view cell, char* at) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : cell) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!IsControl(byte)) {
+      *at++ = c;
+      continue;
+    }
+    *at++ = '\\';
+    *at++ = 'x';
+    *at++ = kHex[byte >> 4];
+    *at++ = kHex[byte & 15];
+  }
+  return at;
+}
 
 // The common cell is copied as it is tested; one that needs quotes is
 // written again, over the copy.
@@ -191,7 +164,7 @@ void TableWriter::WriteHeld() {
   const std::size_t count = columns_.size();
   for (std::size_t row = 0; row < held_rows_; ++row) {
     for (std::size_t i = 0; i < count; ++i) {
-      shapes_[i].width = std::max(shapes_[i].width, VisibleWidth(held_[row * count + i]));
+      shapes_[i].width = std::max(shapes_[i].width, Measure(held_[row * count + i]).width);
     }
   }
   widths_chosen_ = true;
@@ -216,21 +189,12 @@ void TableWriter::WriteAligned(const std::string_view* cells, const bool* plain,
   // separator, the line end, and the spaces that OverfillSpaces writes
   // past its own.
   char* const start = out_->Reserve(aligned_room_ + 4 * TotalSize(cells, end));
+  AlignedCells row{shapes};
   char* at = start;
-  // The spaces due before the next cell: the padding of a left-aligned
-  // cell, the separator, and the padding of a right-aligned one. Those
-  // after the last cell are left out.
-  std::size_t spaces = 0;
-  for (const std::string_view* cell = cells; cell != end; ++cell, ++plain, ++shapes) {
-    const auto [controls, width] = *plain ? CellShape{0, cell->size()} : Measure(*cell);
-    const std::size_t padding = shapes->width > width ? shapes->width - width : 0;
-    if (shapes->align_right) spaces += padding;
-    OverfillSpaces(at, spaces);
-    at += spaces;
-    at = controls == 0 ? CopyRun(cell->data(), cell->size(), at) : WriteEscaped(*cell, at);
-    spaces = shapes->align_right ? 2 : 2 + padding;
+  for (const std::string_view* cell = cells; cell != end; ++cell, ++plain) {
+    at = row.Put(at, *cell, *plain ? CellShape{0, cell->size()} : Measure(*cell));
   }
-  at = CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
+  at = row.Finish(at);
   out_->Commit(static_cast<std::size_t>(at - start));
 }
 

@@ -1,6 +1,8 @@
 // result_table.h -- rows of text cells, written aligned or as CSV as they come.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -60,6 +62,111 @@ struct CsvCells {
   }
 };
 
+// What an aligned table shows of a cell.
+struct CellShape {
+  std::size_t controls;  // control characters, each shown as \xNN
+  std::size_t width;     // the columns that the cell takes, shown so
+};
+
+// 0xFF in each lane of a byte below 32, of 127 or of 128 and above (a
+// signed byte below 32): the bytes that may take another width than one
+// column a byte.
+inline __m128i MayNeedCare(__m128i bytes) {
+  return _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')),
+                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(127)));
+}
+
+// The shape of a cell that is not printable ASCII. Out of line: the
+// common cell is, and its measure stays short.
+[[gnu::noinline]] CellShape MeasureWithCare(std::string_view cell);
+
+inline CellShape Measure(std::string_view cell) {
+  // The common cell, printable ASCII, is tested 16 bytes at a time.
+  if (!AnyByte(cell.data(), cell.size(), MayNeedCare)) return {0, cell.size()};
+  return MeasureWithCare(cell);
+}
+
+// Writes `cell` from `at` on with each control character as \xNN; returns the end.
+char* WriteEscaped(std::string_view cell, char* at);
+
+// A column of an aligned table as its rows are written: kept together, as
+// a row is written through a char*, which may alias anything, and reloads them.
+struct ColumnShape {
+  std::size_t width;  // the title's, then the widest of the first rows
+  bool align_right;   // numbers line up on their last digit
+};
+
+// How far past a padded cell written in place AlignedCells writes.
+inline constexpr std::size_t kInPlaceReach = 32;
+
+// The cells of an aligned row, one after the other, as TableWriter writes
+// them, and as RowEvaluator::WriteRow does (row_evaluator.h says what a
+// sink does): each padded to its column's width, two spaces apart, with
+// no spaces after the last. It writes up to kOverfill bytes past the
+// row's end, and, for a cell written in place (Open, Close), up to
+// kInPlaceReach bytes past its padded start.
+struct AlignedCells {
+  const ColumnShape* shape;  // the next cell's column
+  // The spaces due before the next cell: the padding of a left-aligned
+  // cell, the separator, and the padding of a right-aligned one.
+  std::size_t spaces = 0;
+
+  // A cell of `measured` shape. Always inline: out of line, the row's
+  // state would go through memory on every cell.
+  [[gnu::always_inline]] char* Put(char* at, std::string_view cell, CellShape measured) {
+    const std::size_t padding = shape->width > measured.width ? shape->width - measured.width : 0;
+    if (shape->align_right) spaces += padding;
+    OverfillSpaces(at, spaces);
+    at += spaces;
+    at = measured.controls == 0 ? CopyRun(cell.data(), cell.size(), at) : WriteEscaped(cell, at);
+    spaces = shape->align_right ? 2 : 2 + padding;
+    ++shape;
+    return at;
+  }
+  // A cell of any text. In a left-aligned column, whose spaces before it
+  // do not depend on its width, it is measured as it is copied, in one
+  // pass, and written again, escaped, in the rare case that needs it.
+  char* Text(char* at, std::string_view text) {
+    if (shape->align_right) return Put(at, text, Measure(text));
+    OverfillSpaces(at, spaces);
+    at += spaces;
+    CellShape measured{0, text.size()};
+    if (CopyRunMarked(text.data(), text.size(), at, MayNeedCare)) {
+      measured = MeasureWithCare(text);
+      if (measured.controls != 0) WriteEscaped(text, at);
+    }
+    spaces = 2 + (shape->width > measured.width ? shape->width - measured.width : 0);
+    ++shape;
+    return at + text.size() + 3 * measured.controls;
+  }
+  // A plain cell of at most kInPlaceReach bytes, written in place: the spaces before
+  // it go first, and a right-aligned cell moves to the right by its
+  // padding once its width is known.
+  char* Open(char* at) {
+    OverfillSpaces(at, spaces);
+    return at + spaces;
+  }
+  char* Close(char* opened, char* end) {
+    const auto width = static_cast<std::size_t>(end - opened);
+    const std::size_t padding = shape->width > width ? shape->width - width : 0;
+    if (shape->align_right && padding != 0) {
+      static_assert(kInPlaceReach == 32, "two registers' worth");
+      const __m128i first = byte_runs::Load16(opened);
+      const __m128i second = byte_runs::Load16(opened + 16);
+      OverfillSpaces(opened, padding);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(opened + padding), first);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(opened + padding + 16), second);
+      end += padding;
+    }
+    spaces = shape->align_right ? 2 : 2 + padding;
+    ++shape;
+    return end;
+  }
+  char* Finish(char* at) {
+    return CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
+  }
+};
+
 // Writes a table to an OutputStream row by row, in constant memory. The
 // aligned table takes its column widths from its first rows: it holds up to
 // kWidthRows of them, or fewer when Flush() comes first (before a read that
@@ -105,15 +212,13 @@ class TableWriter {
   // held are written with the widths of the rows so far, and nothing is
   // allocated or reported, so that a fault handler may call it.
   void FinishAfterFault();
+  // An aligned table's columns once their widths are chosen, for a writer
+  // that lays out the rows that follow as this one would; else nullptr.
+  const ColumnShape* ChosenShapes() const {
+    return format_ == TableFormat::Aligned && widths_chosen_ ? shapes_.data() : nullptr;
+  }
 
  private:
-  // What a row's writer reads of a column, kept together: the row is
-  // written through a char*, which may alias anything, so it reloads them.
-  struct ColumnShape {
-    std::size_t width;  // the title's, then the widest of the first rows
-    bool align_right;
-  };
-
   void Hold(const std::string_view* cells);
   void ChooseWidths();
   void WriteHeld();

@@ -49,11 +49,17 @@ class RowEvaluator {
   // out, for any sink: its text cells each as CSV quotes them at worst,
   // three bytes beside each cell, the line end.
   std::size_t RowRoom() const { return fixed_room_ + 2 * text_bytes_; }
+  // The most for an aligned row, its text cells escaped (4 bytes a byte
+  // at most), beside `laid_out`, the room of the widths, the separators
+  // and what AlignedCells writes past them.
+  std::size_t AlignedRowRoom(std::size_t laid_out) const {
+    return laid_out + fixed_room_ + 4 * text_bytes_;
+  }
 
   // Writes the row that Evaluate worked out from `at` on through `sink`;
   // returns its end.
   template <typename Sink>
-  char* WriteRow(char* at, const Sink& sink) const;
+  char* WriteRow(char* at, Sink&& sink) const;
 
  private:
   // One chosen function: what it is called with, and what it gave.
@@ -79,8 +85,11 @@ class RowEvaluator {
   std::size_t text_bytes_ = 0;  // the text cells' bytes, as they are
 };
 
+// The tool's numbers and dates are written in place: AlignedCells moves them.
+static_assert(host::kShownNumberSize <= kInPlaceReach && kShownDateSize <= kInPlaceReach);
+
 template <typename Sink>
-char* RowEvaluator::WriteRow(char* at, const Sink& sink) const {
+char* RowEvaluator::WriteRow(char* at, Sink&& sink) const {
   at = sink.Text(at, given_);
   for (const Call* c = calls_.get(); c != calls_end_; ++c) {
     const Call& call = *c;

@@ -37,6 +37,9 @@ inline bool RingCapacityUsable(std::size_t bytes) {
 // from the other's and from the capacity that both read: a line that both
 // write would go from one processor to the other on every row.
 inline constexpr std::size_t kCacheLine = 64;
+// The most columns of an aligned table whose widths the tool gives the
+// worker (GiveWidths); a wider table the tool lays out itself.
+inline constexpr std::size_t kMostGivenWidths = 16;
 struct RowRing {
   alignas(
       kCacheLine) volatile std::uint32_t written;  // bytes of whole records, counted from the first
@@ -47,6 +50,12 @@ struct RowRing {
   volatile std::uint32_t tool_naps;
   // The bytes that follow, set by the tool before the worker starts.
   alignas(kCacheLine) std::uint32_t capacity;
+  // An aligned table's column widths, once the tool has chosen them from
+  // the first rows: from then on the worker lays out each row as the tool
+  // would have, and the tool copies its bytes, as for CSV. `widths_given`
+  // is set after the widths, and stays set.
+  alignas(kCacheLine) volatile std::uint32_t widths_given;
+  std::uint32_t widths[kMostGivenWidths];
 };
 
 inline char* RingBytes(RowRing* ring) {
@@ -67,6 +76,23 @@ struct RingWriter {
 
 inline RingWriter StartWriting(RowRing* ring) {
   return {ring, ring->written, ring->consumed, ring->capacity};
+}
+
+// In the tool: gives the worker the `count` widths of an aligned table's
+// columns (at most kMostGivenWidths), once they are chosen.
+inline void GiveWidths(RowRing* ring, const std::uint32_t* widths, std::size_t count) {
+  std::memcpy(ring->widths, widths, count * sizeof *widths);
+  std::atomic_thread_fence(std::memory_order_release);
+  ring->widths_given = 1;
+}
+
+// In the worker: whether the tool has given the widths; then they are in
+// `widths`, `count` of them.
+inline bool TakeWidths(const RingWriter* writer, std::uint32_t* widths, std::size_t count) {
+  if (writer->ring->widths_given == 0) return false;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  std::memcpy(widths, writer->ring->widths, count * sizeof *widths);
+  return true;
 }
 
 // In the worker: whether the tool waits for a frame before it looks at the ring again.

@@ -641,6 +641,33 @@ case_widths_from_the_first_rows_of_a_file() {
   [ "$(wc -l <"$work/columns")" -eq 1 ] || fail "lines of lengths $(paste -sd' ' "$work/columns")"
 }
 
+# Once the widths are chosen from the first rows, the rows long after them
+# are laid out as those were: the same texts, among the first rows and
+# after thirty thousand more, give the same lines, in every kind of cell
+# (a control character shown escaped, UTF-8, a Julian and an invalid
+# date, right-aligned numbers, a String's text, a failed call's status).
+case_rows_after_the_widths_are_laid_out_as_the_first() {
+  printf '%b\n' '2000/01/01 12:34:56.78' 'tab\there' '2000/01/01 12:34:56.78\xc3\xa9' '\x01\x7f' \
+    '1582/10/10 10:10:10.10' '0000/02/29 00:00:00.00' ' 2000/01/01 1' '2000/13/01 00:00:00.00' >"$work/texts"
+  local dll i
+  for dll in "$library" "$(broken bad_calls)"; do
+    { cat "$work/texts"; [ "$dll" = "$library" ] || echo '!'
+      for i in $(seq 30000); do echo '2000/01/01 12:34:56.78'; done
+      cat "$work/texts"; [ "$dll" = "$library" ] || echo '!'; } >"$work/in"
+    local functions=()
+    [ "$dll" = "$library" ] || functions=(-f DTSToTS -f DTSToSeconds)
+    "${tool[@]}" --dll "$dll" "${functions[@]}" <"$work/in" 2>"$work/err" | tr -d '\r' >"$work/out"
+    local count
+    count=$(wc -l <"$work/texts")
+    [ "$dll" = "$library" ] || count=$((count + 1))
+    sed -n "2,$((count + 1))p" "$work/out" >"$work/first"
+    tail -n "$count" "$work/out" >"$work/last"
+    [ "$(wc -l <"$work/out")" -eq $((2 * count + 30001)) ] && [ -s "$work/first" ] &&
+      cmp -s "$work/first" "$work/last" ||
+      fail "$dll: $(wc -l <"$work/out") lines; $(diff "$work/first" "$work/last" | head -c 2000)"
+  done
+}
+
 # A byte-order mark at the start of the input is skipped, and said once.
 case_byte_order_mark_is_skipped_and_said() {
   expected='DateTimeString          DTSToSeconds

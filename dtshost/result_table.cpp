@@ -35,14 +35,6 @@ std::size_t Utf8Characters(std::string_view text) {
   return characters;
 }
 
-// 0xFF in each lane of a comma, a quote, a carriage return or a line feed.
-__m128i QuotedByte(__m128i bytes) {
-  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
-                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
-                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-}
-
 // The sum of the sizes of the cells from `cell` to `end`, one after the
 // other: for the few cells of a row, the loop that gcc would vectorize
 // costs more than it saves. The empty asm, which the compiler must take to
@@ -87,14 +79,7 @@ char* WriteEscaped(std::string_view cell, char* at) {
   return at;
 }
 
-// The common cell is copied as it is tested; one that needs quotes is
-// written again, over the copy.
-char* WriteCsvCell(std::string_view cell, char* at) {
-  if (cell.empty()) return at;
-  if (cell.front() != ' ' && cell.back() != ' ' &&
-      !CopyRunMarked(cell.data(), cell.size(), at, QuotedByte)) {
-    return at + cell.size();
-  }
+char* WriteQuotedCsvCell(std::string_view cell, char* at) {
   *at++ = '"';
   for (const char c : cell) {
     if (c == '"') *at++ = '"';

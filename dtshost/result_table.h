@@ -39,9 +39,30 @@ std::string EscapeControls(std::string_view text);
 std::size_t CsvRowRoom(const std::string_view* cells, std::size_t count);
 char* WriteCsvRow(const std::string_view* cells, const bool* plain, std::size_t count, char* at);
 
+// 0xFF in each lane of a comma, a quote, a carriage return or a line feed.
+inline __m128i QuotedByte(__m128i bytes) {
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+}
+
+// Writes `cell` from `at` on in quotes, its quotes doubled; returns the end.
+// Out of line: few cells need it.
+char* WriteQuotedCsvCell(std::string_view cell, char* at);
+
 // Writes `cell` from `at` on as CSV gives it, in quotes when it needs them;
-// returns the end. At most 2 x its size + 2 characters.
-char* WriteCsvCell(std::string_view cell, char* at);
+// returns the end. At most 2 x its size + 2 characters. The common cell is
+// copied as it is tested; one that needs quotes is written again, over the
+// copy. Inline: the worker writes a few on every row.
+inline char* WriteCsvCell(std::string_view cell, char* at) {
+  if (cell.empty()) return at;
+  if (cell.front() != ' ' && cell.back() != ' ' &&
+      !CopyRunMarked(cell.data(), cell.size(), at, QuotedByte)) {
+    return at + cell.size();
+  }
+  return WriteQuotedCsvCell(cell, at);
+}
 
 // The cells of a CSV record as RowEvaluator::WriteRow writes them
 // (row_evaluator.h says what a sink does), the same bytes as WriteCsvRow.

@@ -17,6 +17,7 @@ using host::ResultKind;
 using host::RunningExport;
 using host::RunningExportAgain;
 using host::RunningName;
+using host::RunningOnText;
 using host::SetUpRepeatedCall;
 using host::SlotText;
 
@@ -71,11 +72,14 @@ bool RowEvaluator::Evaluate(const std::string_view& text) {
   given_ = std::string_view(data, size);
   std::size_t text_bytes = size;
   bool ok = true;
+  // The text and the export are named for the row's calls, one after the
+  // other, and cleared once after the last: between two calls the tool
+  // only looks at what the call gave.
+  RunningOnText(text_.data());
   for (Call* c = calls_.get(); c != calls_end_; ++c) {
     Call& call = *c;
     RunningExportAgain(call.export_name, &call.watch_entry);
     const std::int32_t status = CallAgain(call.call, text_.data());
-    RunningExport(nullptr);
     call.status = status;
     if (status != DTSCONV_NO_ERROR) {
       ok = false;
@@ -88,6 +92,8 @@ bool RowEvaluator::Evaluate(const std::string_view& text) {
       text_bytes += call.text.size();
     }
   }
+  RunningExport(nullptr);
+  RunningOnText(nullptr);
   text_bytes_ = text_bytes;
   return ok;
 }

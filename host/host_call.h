@@ -120,12 +120,11 @@ struct RepeatedCall {
 void SetUpRepeatedCall(RepeatedCall& call, DtsconvEntryPoint entry, ResultKind kind);
 
 // CallOn for a RepeatedCall, inline: the records laid out for `text`, the
-// call through the probe, the status.
+// call through the probe, the status. The caller names the text
+// (RunningOnText) around its calls on it, once for all of them.
 inline std::int32_t CallAgain(RepeatedCall& call, const char* text) {
   LayOut(call.records, text, call.kind);
-  RunningOnText(text);
   const std::uint64_t probed = ProbeCall(&call.frame);
-  RunningOnText(nullptr);
   if (ProbeBroken(probed)) EndBrokenCall(call.frame, text);
   return static_cast<std::int32_t>(ProbeResult(probed));
 }

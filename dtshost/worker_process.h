@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_runs.h"
 #include "fault_guard.h"
 #include "row_ring.h"
 
@@ -104,9 +105,17 @@ inline void SayStep(WorkerWatch* watch, std::uint32_t step) {
 std::string StepWords(std::uint32_t step, const std::string& running);
 
 // In the worker: says where evaluation's text comes from, and the text.
-// The text by reference: see EvaluateAll.
-void SayPlace(WorkerWatch* watch, std::uint32_t place, std::uint32_t number,
-              const std::string_view& text);
+// The text by reference: see EvaluateAll. Inline: evaluation says it on
+// every row.
+inline void SayPlace(WorkerWatch* watch, std::uint32_t place, std::uint32_t number,
+                     const std::string_view& text) {
+  watch->place = 0;
+  const std::size_t size = text.size() < sizeof watch->text ? text.size() : sizeof watch->text;
+  CopyRun(text.data(), size, watch->text);
+  watch->text_size = static_cast<std::uint32_t>(text.size());
+  watch->number = number;
+  watch->place = place;
+}
 
 inline constexpr std::size_t kWorkerOutputKept = 64 * 1024;
 

@@ -141,16 +141,6 @@ WorkerEnd RunWorkerProcess(const WorkerJob& job) {
   return end;
 }
 
-void SayPlace(WorkerWatch* watch, std::uint32_t place, std::uint32_t number,
-              const std::string_view& text) {
-  watch->place = 0;
-  const std::size_t size = std::min(text.size(), sizeof watch->text);
-  CopyRun(text.data(), size, watch->text);
-  watch->text_size = static_cast<std::uint32_t>(text.size());
-  watch->number = number;
-  watch->place = place;
-}
-
 void SendMessageLines(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

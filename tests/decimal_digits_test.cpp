@@ -39,6 +39,10 @@ TEST(WriteWhole, WritesTheLongerNumbersAsToCharsDoes) {
   }
   ExpectSameAsToChars(std::numeric_limits<std::int32_t>::max());
   ExpectSameAsToChars(std::numeric_limits<std::int32_t>::min());
+  // Every first half of an eight-digit number, each with another second half.
+  for (std::int32_t high = 0; high < 10000; ++high) {
+    ExpectSameAsToChars(high * 10000 + high * 7919 % 10000);
+  }
   for (std::int64_t value = std::numeric_limits<std::int32_t>::min();
        value <= std::numeric_limits<std::int32_t>::max(); value += 999983) {
     ExpectSameAsToChars(static_cast<std::int32_t>(value));

@@ -40,7 +40,7 @@ static_assert(offsetof(ProbeFrame, eax) == 16 && offsetof(ProbeFrame, ebx) == 28
               offsetof(ProbeFrame, saved_mxcsr) == 72 &&
               offsetof(ProbeFrame, saved_status_word) == 78 && offsetof(ProbeFrame, guard) == 80 &&
               offsetof(ProbeFrame, x87) == 96 && sizeof(X87Environment) == 28 &&
-              offsetof(ProbeFrame, state_taken) == 124);
+              offsetof(ProbeFrame, state_taken) == 124 && offsetof(ProbeFrame, x87_kept) == 128);
 static_assert(kMostProbedArguments == 8 && kGuardedWords == 4, "the assembly's figures");
 
 }  // namespace host
@@ -160,6 +160,11 @@ asm(DTS_PROBE_FRAME_WORD
     "  fnstcw 76(%eax)\n"
     "  fnstsw 78(%eax)\n"
     "  andw $0x3800, 78(%eax)\n"  // the x87 stack's top alone
+    // ST(0) and ST(7) empty (C3 and C0 set, C2 clear) and the top where it
+    // was, as FXAM's two status words give them side by side.
+    "  movzwl 78(%eax), %edx\n"
+    "  orl $0x41004100, %edx\n"
+    "  movl %edx, 128(%eax)\n"
     "  shll 124(%eax)\n"  // 1, taken once, becomes 2; 0 stays 0
     "0:" DTS_PROBE_STORE_FRAME
     // A 16-byte boundary, less misalign, reached again once the arguments
@@ -235,14 +240,9 @@ asm(DTS_PROBE_FRAME_WORD
     "  movzwl 20(%ecx), %edx\n"
     "  cmpw 76(%ecx), %dx\n"
     "  jne 7f\n"
-    "  movzwl 16(%ecx), %edx\n"
-    "  xorw 78(%ecx), %dx\n"  // C3, C0 set and C2 clear, the top as it was
-    "  andl $0x7D00, %edx\n"
-    "  cmpl $0x4100, %edx\n"
-    "  jne 7f\n"
-    "  movzwl 18(%ecx), %edx\n"
-    "  andl $0x4500, %edx\n"
-    "  cmpl $0x4100, %edx\n"
+    "  movl 16(%ecx), %edx\n"  // both status words: C3, C2, C0 and ST(0)'s top
+    "  andl $0x45007D00, %edx\n"
+    "  cmpl 128(%ecx), %edx\n"
     "  jne 7f\n"
     "  movl 48(%ecx), %edx\n"  // MXCSR but its sticky flags
     "  xorl 72(%ecx), %edx\n"

@@ -82,6 +82,10 @@ struct ProbeFrame {
   // the same state, which the probe puts back after a broken call: reading
   // that state costs more than the rest of a call that keeps every rule.
   std::uint32_t state_taken = 0;
+  // 128: what FXAM's two status words (16 and 18) keep of their C3, C2, C0
+  // and top bits when every rule is kept: both registers empty and the
+  // top where it was. Set when the state is taken.
+  std::uint32_t x87_kept = 0;
 };
 
 // The probe itself, for a caller that needs no more than the result in

@@ -96,8 +96,9 @@ YearAndDay GregorianDate(std::uint32_t days) {
   return {static_cast<int>(year), from_march, true};
 }
 
-// The date of a day number, at least 0.
-YearAndDay DateOf(std::int32_t day_number) {
+// The date of a day number, at least 0. Always inline: the tool writes a
+// date on every row, and the common, Gregorian one then costs no call.
+[[gnu::always_inline]] inline YearAndDay DateOf(std::int32_t day_number) {
   if (day_number < kFirstDayOfYearOne) {
     // -4713 to -1: the leap years -4712, -4708, ... are the second of each four.
     return JulianDate(-4713, 1, static_cast<std::uint32_t>(day_number));

@@ -80,20 +80,20 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The first line feed or NUL in [start, end), or `end`: one pass over the
 // line, 16 bytes at a time, where a memchr for each would take two. It
-// reads whole chunks, past `end` too while they stay before `limit`, the
-// end of the buffer; bytes past `end` are not taken.
-const char* FeedOrNul(const char* start, const char* end, const char* limit) {
+// reads whole chunks, up to 15 bytes past `end`, which lies within a
+// block: the buffer has kScanRoom bytes after it. Bytes past `end` are not
+// taken.
+const char* FeedOrNul(const char* start, const char* end) {
+  static_assert(kScanRoom >= 16);
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
-  const char* at = start;
-  for (; at < end && limit - at >= 16; at += 16) {
+  for (const char* at = start; at < end; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const int found =
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, nul)));
     if (found != 0) return std::min(at + __builtin_ctz(static_cast<unsigned>(found)), end);
   }
-  while (at < end && *at != '\n' && *at != '\0') ++at;
-  return std::min(at, end);
+  return end;
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ bool LineReader::Next(InputText* line) {
   // no NUL.
   const char* const start = buffer_.data() + begin_;
   const char* const end = buffer_.data() + end_;
-  const char* const stop = FeedOrNul(start, end, buffer_.data() + buffer_.size());
+  const char* const stop = FeedOrNul(start, end);
   if (stop == end || *stop != '\n') return NextAnyLine(line);
   auto size = static_cast<std::size_t>(stop - start);
   begin_ += size + 1;
@@ -194,7 +194,7 @@ bool LineReader::NextAnyLine(InputText* line) {
     }
     const char* start = buffer_.data() + begin_;
     const char* const end = buffer_.data() + end_;
-    const char* stop = FeedOrNul(start, end, buffer_.data() + buffer_.size());
+    const char* stop = FeedOrNul(start, end);
     if (stop != end && *stop == '\0') {
       line->holds_nul = true;
       stop = std::find(stop, end, '\n');

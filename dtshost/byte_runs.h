@@ -95,6 +95,24 @@ inline char* CopyRun(const char* data, std::size_t size, char* to) {
   return to + size;
 }
 
+// CopyRun for a run that is mostly longer, a row of a few dozen bytes to a
+// hundred: 32 bytes a step, the last 32 overlapping the ones before.
+inline char* CopyLongRun(const char* data, std::size_t size, char* to) {
+  using namespace byte_runs;
+  if (size < 32) return CopyRun(data, size, to);
+  for (std::size_t at = 0; at + 32 < size; at += 32) {
+    const __m128i first = Load16(data + at);
+    const __m128i second = Load16(data + at + 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + 16), second);
+  }
+  const __m128i first = Load16(data + size - 32);
+  const __m128i second = Load16(data + size - 16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 32), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16), second);
+  return to + size;
+}
+
 // Copies [data, data + size) to `to` as CopyRun does, but a run of 16
 // bytes or more has its first 16 stored last, in one store: a reader that
 // loads those 16 bytes at once right after (the library, reading a text)

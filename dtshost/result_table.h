@@ -216,11 +216,12 @@ class TableWriter {
   }
   // A row that another writer gave the bytes of, as this one would have
   // written it (WriteCsvRow). An aligned table's rows held so far go first.
-  void AddWrittenRow(std::string_view bytes) {
+  // Always inline: the tool takes every row so.
+  [[gnu::always_inline]] void AddWrittenRow(std::string_view bytes) {
     if (format_ == TableFormat::Aligned && !widths_chosen_) ChooseWidths();
     // A row is a few dozen bytes, for which memcpy's set-up costs more than the copy.
     char* const at = out_->Reserve(bytes.size());
-    CopyRun(bytes.data(), bytes.size(), at);
+    CopyLongRun(bytes.data(), bytes.size(), at);
     out_->Commit(bytes.size());
   }
   // Writes every row held so far, choosing the widths from them if they are

@@ -179,7 +179,7 @@ void TableWriter::WriteAligned(const std::string_view* cells, const bool* plain,
   for (const std::string_view* cell = cells; cell != end; ++cell, ++plain) {
     at = row.Put(at, *cell, *plain ? CellShape{0, cell->size()} : Measure(*cell));
   }
-  at = row.Finish(at);
+  at = AlignedCells::Finish(at);
   out_->Commit(static_cast<std::size_t>(at - start));
 }
 

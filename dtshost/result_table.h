@@ -67,18 +67,18 @@ inline char* WriteCsvCell(std::string_view cell, char* at) {
 // The cells of a CSV record as RowEvaluator::WriteRow writes them
 // (row_evaluator.h says what a sink does), the same bytes as WriteCsvRow.
 struct CsvCells {
-  char* Text(char* at, std::string_view text) const {
+  static char* Text(char* at, std::string_view text) {
     at = WriteCsvCell(text, at);
     *at = ',';
     return at + 1;
   }
-  char* Open(char* at) const { return at; }
-  char* Close(char*, char* end) const {
+  static char* Open(char* at) { return at; }
+  static char* Close(char*, char* end) {
     *end = ',';
     return end + 1;
   }
   // The line end in place of the last comma.
-  char* Finish(char* at) const {
+  static char* Finish(char* at) {
     return CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at - 1);
   }
 };
@@ -163,7 +163,7 @@ struct AlignedCells {
   // A plain cell of at most kInPlaceReach bytes, written in place: the spaces before
   // it go first, and a right-aligned cell moves to the right by its
   // padding once its width is known.
-  char* Open(char* at) {
+  char* Open(char* at) const {
     OverfillSpaces(at, spaces);
     return at + spaces;
   }
@@ -183,7 +183,7 @@ struct AlignedCells {
     ++shape;
     return end;
   }
-  char* Finish(char* at) {
+  static char* Finish(char* at) {
     return CopyRun(OutputStream::kLineEnd.data(), OutputStream::kLineEnd.size(), at);
   }
 };

@@ -159,12 +159,12 @@ struct RecordCells {
     opened[-1] = static_cast<char>(plain);
     return end;
   }
-  char* Text(char* at, std::string_view text) const {
+  static char* Text(char* at, std::string_view text) {
     return Closed(at + 3, CopyRun(text.data(), text.size(), at + 3), false);
   }
-  char* Open(char* at) const { return at + 3; }
-  char* Close(char* opened, char* end) const { return Closed(opened, end, true); }
-  char* Finish(char* at) const { return at; }
+  static char* Open(char* at) { return at + 3; }
+  static char* Close(char* opened, char* end) { return Closed(opened, end, true); }
+  static char* Finish(char* at) { return at; }
 };
 
 // A row that the worker wrote out itself, as the tool would have, so that

@@ -53,12 +53,18 @@ int own_channel = -1;
 volatile sig_atomic_t stop_signal = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
+// `fd` moved to kFirstKept or above, clear of the numbers that the worker
+// is given its descriptors under; -1 with errno set when it cannot be.
 int Above(int fd) {
   if (fd < 0) return fd;
   // fcntl is the system's own interface, variadic as it is.
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
   const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstKept);
+  // EINVAL: the process may not have a descriptor as high as kFirstKept,
+  // which is too few descriptors, as EMFILE says.
+  const int reason = moved < 0 && errno == EINVAL ? EMFILE : errno;
   close(fd);
+  errno = reason;
   return moved;
 }
 
@@ -183,9 +189,20 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   worker->watch = static_cast<WorkerWatch*>(mapped);
   worker->ring = ring;
   worker->watch->rows.capacity = static_cast<std::uint32_t>(ring);
+  // Each moved or closed; a success leaves errno as it was.
   channel[1] = Above(channel[1]);
   output[1] = Above(output[1]);
   answers[0] = Above(answers[0]);
+  if (channel[1] < 0 || output[1] < 0 || answers[0] < 0) {
+    *error = static_cast<unsigned long>(errno);
+    for (const int fd :
+         {memory, channel[0], channel[1], output[0], output[1], answers[0], answers[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    munmap(mapped, SharedBytes(ring));
+    delete worker;
+    return nullptr;
+  }
   std::vector<std::string> words = {
       "dtshost", kWorkerProcessOption,
       std::to_string(kChannelDescriptor) + "," + std::to_string(kWatchDescriptor) + "," +

@@ -275,6 +275,20 @@ case_no_library_beside_the_tool() {
   check 3 "" "2000/01/01 12:34:56.78"
 }
 
+# Too few descriptors for the worker's pipes and watch (Linux: wine's own
+# processes need more than these): the tool says so, blames no library and
+# writes no row, whether the limit is below the numbers that it moves its
+# descriptors to or leaves room for some of them.
+case_too_few_descriptors_for_the_worker() {
+  [[ $program != *.exe ]] || return 0
+  expected_error="^dtshost: the worker process could not be started: Too many open files ?$"
+  local limit outer=("${tool[@]}")
+  for limit in 5 12; do
+    local tool=(bash -c 'ulimit -n "$0" && exec "$@"' "$limit" "${outer[@]}")
+    check 3 "" "2000/01/01 12:34:56.78"
+  done
+}
+
 # ... and the remedy that the message names.
 case_library_named_with_dll() {
   run_alone

@@ -178,49 +178,78 @@ bool Same(const unsigned char* a, const unsigned char* b, std::size_t from, std:
 #endif
 }
 
-// What a call wrote outside its result, comparing the records after it
-// with the ones before, in words; empty when nothing.
-std::string Strays(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
-  std::string strays;
-  const auto add = [&strays](const char* what) {
-    strays += (strays.empty() ? "" : ", ") + std::string(what);
-  };
+// The places outside its result where a call wrote, one bit each, in the
+// order in which StrayWords names them. A mask, not words: the walk looks
+// after every call, and words are wanted only for a difference.
+enum StrayPlace : unsigned {
+  kStrayCallBlock = 1u << 0,
+  kStrayParamEntry = 1u << 1,
+  kStrayPastNul = 1u << 2,
+  kStrayOtherBuffer = 1u << 3,
+  kStrayBesideRecords = 1u << 4,
+  kStrayPastBuffer = 1u << 5,
+};
+
+constexpr const char* kStrayWords[] = {
+    "writes into the CallBlock outside its result",
+    "writes into the ParamEntry",
+    "writes into the String buffer past the NUL of its result",
+    "writes into a String buffer that is not its own",
+    "writes next to the host's records",
+    "writes past the end of the String buffer",
+};
+
+// The places of `strays` in words, one after another; empty when none.
+std::string StrayWords(unsigned strays) {
+  std::string words;
+  for (std::size_t place = 0; place < std::size(kStrayWords); ++place) {
+    if ((strays & (1u << place)) == 0) continue;
+    if (!words.empty()) words += ", ";
+    words += kStrayWords[place];
+  }
+  return words;
+}
+
+// Where a call wrote outside its result, comparing the records after it
+// with the ones before; 0 when nowhere.
+unsigned Strays(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
+  unsigned strays = 0;
   const CallRecords& now = after.records;
   const CallRecords& then = before.records;
   const std::size_t slot_end = kSlot + SlotBytesWritten(kind);
   if (!Same(now.block, then.block, 0, kSlot) ||
       !Same(now.block, then.block, slot_end, sizeof now.block)) {
-    add("writes into the CallBlock outside its result");
+    strays |= kStrayCallBlock;
   }
-  if (!Same(now.entry, then.entry, 0, sizeof now.entry)) add("writes into the ParamEntry");
+  if (!Same(now.entry, then.entry, 0, sizeof now.entry)) strays |= kStrayParamEntry;
   const auto* given_now = reinterpret_cast<const unsigned char*>(after.string_buffer);
   const auto* given_then = reinterpret_cast<const unsigned char*>(before.string_buffer);
   if (kind == ResultKind::String &&
       !Same(given_now, given_then, TextLength(after.string_buffer) + 1,
             sizeof after.string_buffer)) {
-    add("writes into the String buffer past the NUL of its result");
+    strays |= kStrayPastNul;
   }
   // The records' own buffer is no call's, and so is the one of a String
   // call to a Date or Number call.
   if (!Same(reinterpret_cast<const unsigned char*>(now.buffer),
             reinterpret_cast<const unsigned char*>(then.buffer), 0, sizeof now.buffer) ||
       (kind != ResultKind::String && !Same(given_now, given_then, 0, sizeof after.string_buffer))) {
-    add("writes into a String buffer that is not its own");
+    strays |= kStrayOtherBuffer;
   }
   if (!Same(after.before, before.before, 0, kGuardBytes) ||
       !Same(after.after, before.after, 0, kGuardBytes)) {
-    add("writes next to the host's records");
+    strays |= kStrayBesideRecords;
   }
   return strays;
 }
 
-// What a String call of a walk that is not fenced wrote just past its
-// buffer, the records' own, in words; empty when nothing. The bytes there
-// are laid out again for the next call.
-std::string PastBufferStrays(CallRecords& records) {
-  if (PastBufferKept(records)) return {};
+// Whether a String call of a walk that is not fenced wrote just past its
+// buffer, the records' own: kStrayPastBuffer, or 0. The bytes there are
+// laid out again for the next call.
+unsigned PastBufferStrays(CallRecords& records) {
+  if (PastBufferKept(records)) return 0;
   std::memset(records.past_buffer, host::kPastBufferFill, sizeof records.past_buffer);
-  return "writes past the end of the String buffer";
+  return kStrayPastBuffer;
 }
 
 // Makes the records after a fenced call their snapshot again: the String
@@ -278,6 +307,61 @@ void FenceAll(Comparison& c) {
   Fence(c.records[1], c.prepared[1]);
 }
 
+// Hands a difference to the walk, the strays in words: out of line, so that
+// the comparison of each call, which seldom finds one, keeps a small frame
+// with no string in it.
+[[gnu::noinline]] void ReportDifference(const Comparison& c, ResultKind kind, const char* text,
+                                        const char* placement, std::int32_t first_status,
+                                        std::int32_t second_status, unsigned first_strays,
+                                        unsigned second_strays) {
+  c.walk.differs(c.walk.context, Difference{kind, text, placement,
+                                            ResultOf(first_status, c.records[0].records, kind),
+                                            ResultOf(second_status, c.records[1].records, kind),
+                                            StrayWords(first_strays), StrayWords(second_strays)});
+}
+
+// Both sources' function of `kind` on `text`, the records then laid out
+// again for the next call. What stays the same over the walk is read into
+// locals first: each call through a source could change the memory that
+// it is read from, as far as the compiler knows.
+void CompareCalls(Comparison& c, ResultKind kind, const char* text, const char* placement) {
+  const bool fenced = c.walk.fenced;
+  const ResultSource first = c.first;
+  const ResultSource second = c.second;
+  FencedRecords& first_fenced = c.records[0];
+  FencedRecords& second_fenced = c.records[1];
+  CallRecords& first_records = first_fenced.records;
+  CallRecords& second_records = second_fenced.records;
+  Prepare(first_fenced, text, kind, fenced ? &c.prepared[0] : nullptr);
+  Prepare(second_fenced, text, kind, fenced ? &c.prepared[1] : nullptr);
+  const std::int32_t first_status = first.call(first.context, kind, first_records);
+  const std::int32_t second_status = second.call(second.context, kind, second_records);
+  unsigned first_strays = 0;
+  unsigned second_strays = 0;
+  if (fenced) {
+    first_strays = Strays(first_fenced, c.prepared[0], kind);
+    second_strays = Strays(second_fenced, c.prepared[1], kind);
+    Deliver(first_fenced, kind);
+    Deliver(second_fenced, kind);
+  } else if (kind == ResultKind::String) {
+    first_strays = PastBufferStrays(first_records);
+    second_strays = PastBufferStrays(second_records);
+  }
+  // A call that broke a rule of the calling convention, or wrote outside
+  // its result, differs whatever it gave.
+  if ((first_status != second_status || first_records.broken != 0 || second_records.broken != 0 ||
+       first_strays != 0 || second_strays != 0 ||
+       (first_status == DTSCONV_NO_ERROR && !SameResult(first_records, second_records, kind))) &&
+      c.walk.differs != nullptr) {
+    ReportDifference(c, kind, text, placement, first_status, second_status, first_strays,
+                     second_strays);
+  }
+  if (fenced) {
+    Restore(first_fenced, c.prepared[0], kind, first_strays != 0);
+    Restore(second_fenced, c.prepared[1], kind, second_strays != 0);
+  }
+}
+
 // Both sources on `text`, each function; false when the walk is to stop.
 bool Compare(Comparison& c, const char* text, const char* placement) {
   if (c.walk.go_on != nullptr && !c.walk.go_on(c.walk.context, c.compared)) {
@@ -295,42 +379,7 @@ bool Compare(Comparison& c, const char* text, const char* placement) {
     return true;
   }
   if (c.walk.at_text != nullptr) *c.walk.at_text = static_cast<std::uint32_t>(c.compared + 1);
-  const bool fenced = c.walk.fenced;
-  for (const ResultKind kind : kKinds) {
-    Prepare(c.records[0], text, kind, fenced ? &c.prepared[0] : nullptr);
-    Prepare(c.records[1], text, kind, fenced ? &c.prepared[1] : nullptr);
-    CallRecords& first_records = c.records[0].records;
-    CallRecords& second_records = c.records[1].records;
-    const std::int32_t first = c.first.call(c.first.context, kind, first_records);
-    const std::int32_t second = c.second.call(c.second.context, kind, second_records);
-    std::string first_strays;
-    std::string second_strays;
-    if (fenced) {
-      first_strays = Strays(c.records[0], c.prepared[0], kind);
-      second_strays = Strays(c.records[1], c.prepared[1], kind);
-      Deliver(c.records[0], kind);
-      Deliver(c.records[1], kind);
-    } else if (kind == ResultKind::String) {
-      first_strays = PastBufferStrays(first_records);
-      second_strays = PastBufferStrays(second_records);
-    }
-    // A call that broke a rule of the calling convention, or wrote outside
-    // its result, differs whatever it gave.
-    const bool strayed[2] = {!first_strays.empty(), !second_strays.empty()};
-    if ((first != second || first_records.broken != 0 || second_records.broken != 0 || strayed[0] ||
-         strayed[1] ||
-         (first == DTSCONV_NO_ERROR && !SameResult(first_records, second_records, kind))) &&
-        c.walk.differs != nullptr) {
-      c.walk.differs(c.walk.context,
-                     Difference{kind, text, placement, ResultOf(first, first_records, kind),
-                                ResultOf(second, second_records, kind), std::move(first_strays),
-                                std::move(second_strays)});
-    }
-    if (fenced) {
-      Restore(c.records[0], c.prepared[0], kind, strayed[0]);
-      Restore(c.records[1], c.prepared[1], kind, strayed[1]);
-    }
-  }
+  for (const ResultKind kind : kKinds) CompareCalls(c, kind, text, placement);
   ++c.compared;
   return true;
 }

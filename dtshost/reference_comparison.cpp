@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -86,6 +87,33 @@ struct FencedRecords {
   unsigned char after[kGuardBytes];
 };
 
+// Where the parts of FencedRecords lie, as offsets from its start. The
+// fenced walk copies and compares its bytes after every call, and the parts
+// that lie side by side are copied, or compared, as one run: under the
+// address sanitizer each memcpy and memcmp is a call that checks its
+// ranges, which costs more than the bytes it moves.
+constexpr std::size_t kBlockAt = offsetof(FencedRecords, records) + offsetof(CallRecords, block);
+constexpr std::size_t kEntryEnd =
+    offsetof(FencedRecords, records) + offsetof(CallRecords, entry) + sizeof(CallRecords::entry);
+constexpr std::size_t kRecordsBufferEnd =
+    offsetof(FencedRecords, records) + offsetof(CallRecords, buffer) + sizeof(CallRecords::buffer);
+constexpr std::size_t kStringBufferAt = offsetof(FencedRecords, string_buffer);
+constexpr std::size_t kFencedEnd = offsetof(FencedRecords, after) + kGuardBytes;
+static_assert(offsetof(FencedRecords, before) + kGuardBytes == kBlockAt);
+static_assert(offsetof(CallRecords, block) + sizeof(CallRecords::block) ==
+              offsetof(CallRecords, entry));
+static_assert(offsetof(CallRecords, entry) + sizeof(CallRecords::entry) ==
+              offsetof(CallRecords, buffer));
+static_assert(kStringBufferAt + DTSCONV_STRING_BUFFER_SIZE == offsetof(FencedRecords, after));
+
+// The bytes of `fenced` from `offset` on.
+unsigned char* BytesOf(FencedRecords& fenced, std::size_t offset) {
+  return reinterpret_cast<unsigned char*>(&fenced) + offset;
+}
+const unsigned char* BytesOf(const FencedRecords& fenced, std::size_t offset) {
+  return reinterpret_cast<const unsigned char*>(&fenced) + offset;
+}
+
 // The length of the text in a String buffer, or the buffer's size when it
 // holds no NUL; 16 bytes at a time, as SlotText looks.
 std::size_t TextLength(const char* buffer) {
@@ -100,6 +128,12 @@ std::size_t TextLength(const char* buffer) {
       return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(nuls)));
     if (from == kSize - 16) return kSize;
   }
+}
+
+// The bytes of a String call's result in a String buffer: its text and the
+// NUL, or the whole buffer when it holds no NUL.
+std::size_t ResultBytes(const char* buffer) {
+  return std::min(TextLength(buffer) + 1, std::size_t{DTSCONV_STRING_BUFFER_SIZE});
 }
 
 void MarkResult(CallRecords& records, const char* text, ResultKind kind) {
@@ -127,17 +161,16 @@ void Prepare(FencedRecords& fenced, const char* text, ResultKind kind, FencedRec
     std::memcpy(snapshot->records.buffer, records.buffer, 2);
     std::memcpy(snapshot->string_buffer, fenced.string_buffer, 2);
   }
-  // The same bytes, the records' own addresses included.
-  std::memcpy(snapshot->records.block, records.block, sizeof records.block);
-  std::memcpy(snapshot->records.entry, records.entry, sizeof records.entry);
+  // The same bytes, the records' own addresses included: the CallBlock and
+  // the ParamEntry after it.
+  std::memcpy(BytesOf(*snapshot, kBlockAt), BytesOf(fenced, kBlockAt), kEntryEnd - kBlockAt);
 }
 
 // A fenced String call's result, from its own buffer to the records',
 // where the comparison reads it.
 void Deliver(FencedRecords& fenced, ResultKind kind) {
   if (kind != ResultKind::String) return;
-  const std::size_t written =
-      std::min(TextLength(fenced.string_buffer) + 1, sizeof fenced.string_buffer);
+  const std::size_t written = ResultBytes(fenced.string_buffer);
   std::memcpy(fenced.records.buffer, fenced.string_buffer, written);
 }
 
@@ -210,9 +243,27 @@ std::string StrayWords(unsigned strays) {
   return words;
 }
 
+// Whether a call wrote anywhere that Strays looks: the guard before the
+// records, the CallBlock and ParamEntry, the records' String buffer and the
+// one given to a String call past its result, and the guard after it.
+bool StrayedAnywhere(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
+  const unsigned char* now = BytesOf(after, 0);
+  const unsigned char* then = BytesOf(before, 0);
+  const std::size_t slot = kBlockAt + kSlot;
+  if (!Same(now, then, 0, slot) ||
+      !Same(now, then, slot + SlotBytesWritten(kind), kRecordsBufferEnd)) {
+    return true;
+  }
+  const std::size_t given_from = kind == ResultKind::String
+                                     ? kStringBufferAt + ResultBytes(after.string_buffer)
+                                     : kStringBufferAt;
+  return !Same(now, then, given_from, kFencedEnd);
+}
+
 // Where a call wrote outside its result, comparing the records after it
 // with the ones before; 0 when nowhere.
 unsigned Strays(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
+  if (!StrayedAnywhere(after, before, kind)) return 0;
   unsigned strays = 0;
   const CallRecords& now = after.records;
   const CallRecords& then = before.records;
@@ -225,8 +276,7 @@ unsigned Strays(const FencedRecords& after, const FencedRecords& before, ResultK
   const auto* given_now = reinterpret_cast<const unsigned char*>(after.string_buffer);
   const auto* given_then = reinterpret_cast<const unsigned char*>(before.string_buffer);
   if (kind == ResultKind::String &&
-      !Same(given_now, given_then, TextLength(after.string_buffer) + 1,
-            sizeof after.string_buffer)) {
+      !Same(given_now, given_then, ResultBytes(after.string_buffer), sizeof after.string_buffer)) {
     strays |= kStrayPastNul;
   }
   // The records' own buffer is no call's, and so is the one of a String
@@ -261,8 +311,7 @@ void Restore(FencedRecords& after, const FencedRecords& before, ResultKind kind,
     return;
   }
   if (kind != ResultKind::String) return;
-  const std::size_t written =
-      std::min(TextLength(after.string_buffer) + 1, sizeof after.string_buffer);
+  const std::size_t written = ResultBytes(after.string_buffer);
   std::memcpy(after.records.buffer, before.records.buffer, written);
   std::memcpy(after.string_buffer, before.string_buffer, written);
 }

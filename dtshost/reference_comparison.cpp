@@ -31,7 +31,6 @@ using host::ReadU32;
 using host::ResultKind;
 using host::ResultOf;
 using host::SlotDate;
-using host::SlotText;
 using host::WriteAddress;
 using host::WriteU32;
 
@@ -120,8 +119,10 @@ std::size_t TextLength(const char* buffer) {
   constexpr std::size_t kSize = DTSCONV_STRING_BUFFER_SIZE;
   static_assert(kSize >= 16);
   for (std::size_t at = 0;; at += 16) {
-    // The last 16 overlap the ones before.
-    const std::size_t from = std::min(at, kSize - 16);
+    // The last 16 overlap the ones before. Not std::min, which takes its
+    // operands by reference: under the address sanitizer `at` would then
+    // live in memory, poisoned and checked on each turn.
+    const std::size_t from = at < kSize - 16 ? at : kSize - 16;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
     const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
     if (nuls != 0)
@@ -232,15 +233,15 @@ constexpr const char* kStrayWords[] = {
     "writes past the end of the String buffer",
 };
 
-// The places of `strays` in words, one after another; empty when none.
-std::string StrayWords(unsigned strays) {
-  std::string words;
+// The places of `strays` in words, one after another, in `words`; empty
+// when none.
+void StrayWords(unsigned strays, std::string& words) {
+  words.clear();
   for (std::size_t place = 0; place < std::size(kStrayWords); ++place) {
     if ((strays & (1u << place)) == 0) continue;
     if (!words.empty()) words += ", ";
     words += kStrayWords[place];
   }
-  return words;
 }
 
 // Whether a call wrote anywhere that Strays looks: the guard before the
@@ -323,8 +324,12 @@ bool SameResult(const CallRecords& first, const CallRecords& second, ResultKind 
     case ResultKind::Number:
       // Bit for bit, so that -0 and 0, or two NaNs, are told apart.
       return std::memcmp(first.block + kSlot, second.block + kSlot, sizeof(double)) == 0;
-    case ResultKind::String:
-      return SlotText(first) == SlotText(second);
+    case ResultKind::String: {
+      // As SlotText reads them, the NUL with the text, or the whole buffer.
+      const std::size_t bytes = ResultBytes(first.buffer);
+      return bytes == ResultBytes(second.buffer) &&
+             std::memcmp(first.buffer, second.buffer, bytes) == 0;
+    }
   }
   return false;
 }
@@ -349,6 +354,10 @@ struct Comparison {
   std::string* found_placement = nullptr;
   FencedRecords records[2] = {};
   FencedRecords prepared[2] = {};  // the records as laid out, when the walk is fenced
+  // What ReportDifference hands on, kept from one difference to the next:
+  // a copy that differs on every call would otherwise make its strings
+  // anew each time.
+  Difference difference = {};
 };
 
 void FenceAll(Comparison& c) {
@@ -359,14 +368,19 @@ void FenceAll(Comparison& c) {
 // Hands a difference to the walk, the strays in words: out of line, so that
 // the comparison of each call, which seldom finds one, keeps a small frame
 // with no string in it.
-[[gnu::noinline]] void ReportDifference(const Comparison& c, ResultKind kind, const char* text,
+[[gnu::noinline]] void ReportDifference(Comparison& c, ResultKind kind, const char* text,
                                         const char* placement, std::int32_t first_status,
                                         std::int32_t second_status, unsigned first_strays,
                                         unsigned second_strays) {
-  c.walk.differs(c.walk.context, Difference{kind, text, placement,
-                                            ResultOf(first_status, c.records[0].records, kind),
-                                            ResultOf(second_status, c.records[1].records, kind),
-                                            StrayWords(first_strays), StrayWords(second_strays)});
+  Difference& difference = c.difference;
+  difference.kind = kind;
+  difference.text.assign(text);
+  difference.placement.assign(placement);
+  difference.first = ResultOf(first_status, c.records[0].records, kind);
+  difference.second = ResultOf(second_status, c.records[1].records, kind);
+  StrayWords(first_strays, difference.first_strays);
+  StrayWords(second_strays, difference.second_strays);
+  c.walk.differs(c.walk.context, difference);
 }
 
 // Both sources' function of `kind` on `text`, the records then laid out
@@ -411,22 +425,26 @@ void CompareCalls(Comparison& c, ResultKind kind, const char* text, const char* 
   }
 }
 
+// A text of a walk that only counts: false, the text kept, when it is the
+// one wanted. Out of line, as ReportDifference is, for the strings.
+[[gnu::noinline]] bool CountText(Comparison& c, const char* text, const char* placement) {
+  if (c.compared == c.wanted) {
+    *c.found = text;
+    *c.found_placement = placement;
+    c.stopped = true;
+    return false;
+  }
+  ++c.compared;
+  return true;
+}
+
 // Both sources on `text`, each function; false when the walk is to stop.
 bool Compare(Comparison& c, const char* text, const char* placement) {
   if (c.walk.go_on != nullptr && !c.walk.go_on(c.walk.context, c.compared)) {
     c.stopped = true;
     return false;
   }
-  if (c.counting) {
-    if (c.compared == c.wanted) {
-      *c.found = text;
-      *c.found_placement = placement;
-      c.stopped = true;
-      return false;
-    }
-    ++c.compared;
-    return true;
-  }
+  if (c.counting) return CountText(c, text, placement);
   if (c.walk.at_text != nullptr) *c.walk.at_text = static_cast<std::uint32_t>(c.compared + 1);
   for (const ResultKind kind : kKinds) CompareCalls(c, kind, text, placement);
   ++c.compared;

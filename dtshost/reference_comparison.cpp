@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,7 +31,6 @@ using host::ReadU32;
 using host::ResultKind;
 using host::ResultOf;
 using host::SlotDate;
-using host::SlotText;
 using host::WriteAddress;
 using host::WriteU32;
 
@@ -86,20 +86,55 @@ struct FencedRecords {
   unsigned char after[kGuardBytes];
 };
 
+// Where the parts of FencedRecords lie, as offsets from its start. The
+// fenced walk copies and compares its bytes after every call, and the parts
+// that lie side by side are copied, or compared, as one run: under the
+// address sanitizer each memcpy and memcmp is a call that checks its
+// ranges, which costs more than the bytes it moves.
+constexpr std::size_t kBlockAt = offsetof(FencedRecords, records) + offsetof(CallRecords, block);
+constexpr std::size_t kEntryEnd =
+    offsetof(FencedRecords, records) + offsetof(CallRecords, entry) + sizeof(CallRecords::entry);
+constexpr std::size_t kRecordsBufferEnd =
+    offsetof(FencedRecords, records) + offsetof(CallRecords, buffer) + sizeof(CallRecords::buffer);
+constexpr std::size_t kStringBufferAt = offsetof(FencedRecords, string_buffer);
+constexpr std::size_t kFencedEnd = offsetof(FencedRecords, after) + kGuardBytes;
+static_assert(offsetof(FencedRecords, before) + kGuardBytes == kBlockAt);
+static_assert(offsetof(CallRecords, block) + sizeof(CallRecords::block) ==
+              offsetof(CallRecords, entry));
+static_assert(offsetof(CallRecords, entry) + sizeof(CallRecords::entry) ==
+              offsetof(CallRecords, buffer));
+static_assert(kStringBufferAt + DTSCONV_STRING_BUFFER_SIZE == offsetof(FencedRecords, after));
+
+// The bytes of `fenced` from `offset` on.
+unsigned char* BytesOf(FencedRecords& fenced, std::size_t offset) {
+  return reinterpret_cast<unsigned char*>(&fenced) + offset;
+}
+const unsigned char* BytesOf(const FencedRecords& fenced, std::size_t offset) {
+  return reinterpret_cast<const unsigned char*>(&fenced) + offset;
+}
+
 // The length of the text in a String buffer, or the buffer's size when it
 // holds no NUL; 16 bytes at a time, as SlotText looks.
 std::size_t TextLength(const char* buffer) {
   constexpr std::size_t kSize = DTSCONV_STRING_BUFFER_SIZE;
   static_assert(kSize >= 16);
   for (std::size_t at = 0;; at += 16) {
-    // The last 16 overlap the ones before.
-    const std::size_t from = std::min(at, kSize - 16);
+    // The last 16 overlap the ones before. Not std::min, which takes its
+    // operands by reference: under the address sanitizer `at` would then
+    // live in memory, poisoned and checked on each turn.
+    const std::size_t from = at < kSize - 16 ? at : kSize - 16;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
     const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
     if (nuls != 0)
       return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(nuls)));
     if (from == kSize - 16) return kSize;
   }
+}
+
+// The bytes of a String call's result in a String buffer: its text and the
+// NUL, or the whole buffer when it holds no NUL.
+std::size_t ResultBytes(const char* buffer) {
+  return std::min(TextLength(buffer) + 1, std::size_t{DTSCONV_STRING_BUFFER_SIZE});
 }
 
 void MarkResult(CallRecords& records, const char* text, ResultKind kind) {
@@ -127,17 +162,16 @@ void Prepare(FencedRecords& fenced, const char* text, ResultKind kind, FencedRec
     std::memcpy(snapshot->records.buffer, records.buffer, 2);
     std::memcpy(snapshot->string_buffer, fenced.string_buffer, 2);
   }
-  // The same bytes, the records' own addresses included.
-  std::memcpy(snapshot->records.block, records.block, sizeof records.block);
-  std::memcpy(snapshot->records.entry, records.entry, sizeof records.entry);
+  // The same bytes, the records' own addresses included: the CallBlock and
+  // the ParamEntry after it.
+  std::memcpy(BytesOf(*snapshot, kBlockAt), BytesOf(fenced, kBlockAt), kEntryEnd - kBlockAt);
 }
 
 // A fenced String call's result, from its own buffer to the records',
 // where the comparison reads it.
 void Deliver(FencedRecords& fenced, ResultKind kind) {
   if (kind != ResultKind::String) return;
-  const std::size_t written =
-      std::min(TextLength(fenced.string_buffer) + 1, sizeof fenced.string_buffer);
+  const std::size_t written = ResultBytes(fenced.string_buffer);
   std::memcpy(fenced.records.buffer, fenced.string_buffer, written);
 }
 
@@ -178,49 +212,95 @@ bool Same(const unsigned char* a, const unsigned char* b, std::size_t from, std:
 #endif
 }
 
-// What a call wrote outside its result, comparing the records after it
-// with the ones before, in words; empty when nothing.
-std::string Strays(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
-  std::string strays;
-  const auto add = [&strays](const char* what) {
-    strays += (strays.empty() ? "" : ", ") + std::string(what);
-  };
+// The places outside its result where a call wrote, one bit each, in the
+// order in which StrayWords names them. A mask, not words: the walk looks
+// after every call, and words are wanted only for a difference.
+enum StrayPlace : unsigned {
+  kStrayCallBlock = 1u << 0,
+  kStrayParamEntry = 1u << 1,
+  kStrayPastNul = 1u << 2,
+  kStrayOtherBuffer = 1u << 3,
+  kStrayBesideRecords = 1u << 4,
+  kStrayPastBuffer = 1u << 5,
+};
+
+constexpr const char* kStrayWords[] = {
+    "writes into the CallBlock outside its result",
+    "writes into the ParamEntry",
+    "writes into the String buffer past the NUL of its result",
+    "writes into a String buffer that is not its own",
+    "writes next to the host's records",
+    "writes past the end of the String buffer",
+};
+
+// The places of `strays` in words, one after another, in `words`; empty
+// when none.
+void StrayWords(unsigned strays, std::string& words) {
+  words.clear();
+  for (std::size_t place = 0; place < std::size(kStrayWords); ++place) {
+    if ((strays & (1u << place)) == 0) continue;
+    if (!words.empty()) words += ", ";
+    words += kStrayWords[place];
+  }
+}
+
+// Whether a call wrote anywhere that Strays looks: the guard before the
+// records, the CallBlock and ParamEntry, the records' String buffer and the
+// one given to a String call past its result, and the guard after it.
+bool StrayedAnywhere(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
+  const unsigned char* now = BytesOf(after, 0);
+  const unsigned char* then = BytesOf(before, 0);
+  const std::size_t slot = kBlockAt + kSlot;
+  if (!Same(now, then, 0, slot) ||
+      !Same(now, then, slot + SlotBytesWritten(kind), kRecordsBufferEnd)) {
+    return true;
+  }
+  const std::size_t given_from = kind == ResultKind::String
+                                     ? kStringBufferAt + ResultBytes(after.string_buffer)
+                                     : kStringBufferAt;
+  return !Same(now, then, given_from, kFencedEnd);
+}
+
+// Where a call wrote outside its result, comparing the records after it
+// with the ones before; 0 when nowhere.
+unsigned Strays(const FencedRecords& after, const FencedRecords& before, ResultKind kind) {
+  if (!StrayedAnywhere(after, before, kind)) return 0;
+  unsigned strays = 0;
   const CallRecords& now = after.records;
   const CallRecords& then = before.records;
   const std::size_t slot_end = kSlot + SlotBytesWritten(kind);
   if (!Same(now.block, then.block, 0, kSlot) ||
       !Same(now.block, then.block, slot_end, sizeof now.block)) {
-    add("writes into the CallBlock outside its result");
+    strays |= kStrayCallBlock;
   }
-  if (!Same(now.entry, then.entry, 0, sizeof now.entry)) add("writes into the ParamEntry");
+  if (!Same(now.entry, then.entry, 0, sizeof now.entry)) strays |= kStrayParamEntry;
   const auto* given_now = reinterpret_cast<const unsigned char*>(after.string_buffer);
   const auto* given_then = reinterpret_cast<const unsigned char*>(before.string_buffer);
   if (kind == ResultKind::String &&
-      !Same(given_now, given_then, TextLength(after.string_buffer) + 1,
-            sizeof after.string_buffer)) {
-    add("writes into the String buffer past the NUL of its result");
+      !Same(given_now, given_then, ResultBytes(after.string_buffer), sizeof after.string_buffer)) {
+    strays |= kStrayPastNul;
   }
   // The records' own buffer is no call's, and so is the one of a String
   // call to a Date or Number call.
   if (!Same(reinterpret_cast<const unsigned char*>(now.buffer),
             reinterpret_cast<const unsigned char*>(then.buffer), 0, sizeof now.buffer) ||
       (kind != ResultKind::String && !Same(given_now, given_then, 0, sizeof after.string_buffer))) {
-    add("writes into a String buffer that is not its own");
+    strays |= kStrayOtherBuffer;
   }
   if (!Same(after.before, before.before, 0, kGuardBytes) ||
       !Same(after.after, before.after, 0, kGuardBytes)) {
-    add("writes next to the host's records");
+    strays |= kStrayBesideRecords;
   }
   return strays;
 }
 
-// What a String call of a walk that is not fenced wrote just past its
-// buffer, the records' own, in words; empty when nothing. The bytes there
-// are laid out again for the next call.
-std::string PastBufferStrays(CallRecords& records) {
-  if (PastBufferKept(records)) return {};
+// Whether a String call of a walk that is not fenced wrote just past its
+// buffer, the records' own: kStrayPastBuffer, or 0. The bytes there are
+// laid out again for the next call.
+unsigned PastBufferStrays(CallRecords& records) {
+  if (PastBufferKept(records)) return 0;
   std::memset(records.past_buffer, host::kPastBufferFill, sizeof records.past_buffer);
-  return "writes past the end of the String buffer";
+  return kStrayPastBuffer;
 }
 
 // Makes the records after a fenced call their snapshot again: the String
@@ -232,8 +312,7 @@ void Restore(FencedRecords& after, const FencedRecords& before, ResultKind kind,
     return;
   }
   if (kind != ResultKind::String) return;
-  const std::size_t written =
-      std::min(TextLength(after.string_buffer) + 1, sizeof after.string_buffer);
+  const std::size_t written = ResultBytes(after.string_buffer);
   std::memcpy(after.records.buffer, before.records.buffer, written);
   std::memcpy(after.string_buffer, before.string_buffer, written);
 }
@@ -245,8 +324,12 @@ bool SameResult(const CallRecords& first, const CallRecords& second, ResultKind 
     case ResultKind::Number:
       // Bit for bit, so that -0 and 0, or two NaNs, are told apart.
       return std::memcmp(first.block + kSlot, second.block + kSlot, sizeof(double)) == 0;
-    case ResultKind::String:
-      return SlotText(first) == SlotText(second);
+    case ResultKind::String: {
+      // As SlotText reads them, the NUL with the text, or the whole buffer.
+      const std::size_t bytes = ResultBytes(first.buffer);
+      return bytes == ResultBytes(second.buffer) &&
+             std::memcmp(first.buffer, second.buffer, bytes) == 0;
+    }
   }
   return false;
 }
@@ -271,11 +354,88 @@ struct Comparison {
   std::string* found_placement = nullptr;
   FencedRecords records[2] = {};
   FencedRecords prepared[2] = {};  // the records as laid out, when the walk is fenced
+  // What ReportDifference hands on, kept from one difference to the next:
+  // a copy that differs on every call would otherwise make its strings
+  // anew each time.
+  Difference difference = {};
 };
 
 void FenceAll(Comparison& c) {
   Fence(c.records[0], c.prepared[0]);
   Fence(c.records[1], c.prepared[1]);
+}
+
+// Hands a difference to the walk, the strays in words: out of line, so that
+// the comparison of each call, which seldom finds one, keeps a small frame
+// with no string in it.
+[[gnu::noinline]] void ReportDifference(Comparison& c, ResultKind kind, const char* text,
+                                        const char* placement, std::int32_t first_status,
+                                        std::int32_t second_status, unsigned first_strays,
+                                        unsigned second_strays) {
+  Difference& difference = c.difference;
+  difference.kind = kind;
+  difference.text.assign(text);
+  difference.placement.assign(placement);
+  difference.first = ResultOf(first_status, c.records[0].records, kind);
+  difference.second = ResultOf(second_status, c.records[1].records, kind);
+  StrayWords(first_strays, difference.first_strays);
+  StrayWords(second_strays, difference.second_strays);
+  c.walk.differs(c.walk.context, difference);
+}
+
+// Both sources' function of `kind` on `text`, the records then laid out
+// again for the next call. What stays the same over the walk is read into
+// locals first: each call through a source could change the memory that
+// it is read from, as far as the compiler knows.
+void CompareCalls(Comparison& c, ResultKind kind, const char* text, const char* placement) {
+  const bool fenced = c.walk.fenced;
+  const ResultSource first = c.first;
+  const ResultSource second = c.second;
+  FencedRecords& first_fenced = c.records[0];
+  FencedRecords& second_fenced = c.records[1];
+  CallRecords& first_records = first_fenced.records;
+  CallRecords& second_records = second_fenced.records;
+  Prepare(first_fenced, text, kind, fenced ? &c.prepared[0] : nullptr);
+  Prepare(second_fenced, text, kind, fenced ? &c.prepared[1] : nullptr);
+  const std::int32_t first_status = first.call(first.context, kind, first_records);
+  const std::int32_t second_status = second.call(second.context, kind, second_records);
+  unsigned first_strays = 0;
+  unsigned second_strays = 0;
+  if (fenced) {
+    first_strays = Strays(first_fenced, c.prepared[0], kind);
+    second_strays = Strays(second_fenced, c.prepared[1], kind);
+    Deliver(first_fenced, kind);
+    Deliver(second_fenced, kind);
+  } else if (kind == ResultKind::String) {
+    first_strays = PastBufferStrays(first_records);
+    second_strays = PastBufferStrays(second_records);
+  }
+  // A call that broke a rule of the calling convention, or wrote outside
+  // its result, differs whatever it gave.
+  if ((first_status != second_status || first_records.broken != 0 || second_records.broken != 0 ||
+       first_strays != 0 || second_strays != 0 ||
+       (first_status == DTSCONV_NO_ERROR && !SameResult(first_records, second_records, kind))) &&
+      c.walk.differs != nullptr) {
+    ReportDifference(c, kind, text, placement, first_status, second_status, first_strays,
+                     second_strays);
+  }
+  if (fenced) {
+    Restore(first_fenced, c.prepared[0], kind, first_strays != 0);
+    Restore(second_fenced, c.prepared[1], kind, second_strays != 0);
+  }
+}
+
+// A text of a walk that only counts: false, the text kept, when it is the
+// one wanted. Out of line, as ReportDifference is, for the strings.
+[[gnu::noinline]] bool CountText(Comparison& c, const char* text, const char* placement) {
+  if (c.compared == c.wanted) {
+    *c.found = text;
+    *c.found_placement = placement;
+    c.stopped = true;
+    return false;
+  }
+  ++c.compared;
+  return true;
 }
 
 // Both sources on `text`, each function; false when the walk is to stop.
@@ -284,53 +444,9 @@ bool Compare(Comparison& c, const char* text, const char* placement) {
     c.stopped = true;
     return false;
   }
-  if (c.counting) {
-    if (c.compared == c.wanted) {
-      *c.found = text;
-      *c.found_placement = placement;
-      c.stopped = true;
-      return false;
-    }
-    ++c.compared;
-    return true;
-  }
+  if (c.counting) return CountText(c, text, placement);
   if (c.walk.at_text != nullptr) *c.walk.at_text = static_cast<std::uint32_t>(c.compared + 1);
-  const bool fenced = c.walk.fenced;
-  for (const ResultKind kind : kKinds) {
-    Prepare(c.records[0], text, kind, fenced ? &c.prepared[0] : nullptr);
-    Prepare(c.records[1], text, kind, fenced ? &c.prepared[1] : nullptr);
-    CallRecords& first_records = c.records[0].records;
-    CallRecords& second_records = c.records[1].records;
-    const std::int32_t first = c.first.call(c.first.context, kind, first_records);
-    const std::int32_t second = c.second.call(c.second.context, kind, second_records);
-    std::string first_strays;
-    std::string second_strays;
-    if (fenced) {
-      first_strays = Strays(c.records[0], c.prepared[0], kind);
-      second_strays = Strays(c.records[1], c.prepared[1], kind);
-      Deliver(c.records[0], kind);
-      Deliver(c.records[1], kind);
-    } else if (kind == ResultKind::String) {
-      first_strays = PastBufferStrays(first_records);
-      second_strays = PastBufferStrays(second_records);
-    }
-    // A call that broke a rule of the calling convention, or wrote outside
-    // its result, differs whatever it gave.
-    const bool strayed[2] = {!first_strays.empty(), !second_strays.empty()};
-    if ((first != second || first_records.broken != 0 || second_records.broken != 0 || strayed[0] ||
-         strayed[1] ||
-         (first == DTSCONV_NO_ERROR && !SameResult(first_records, second_records, kind))) &&
-        c.walk.differs != nullptr) {
-      c.walk.differs(c.walk.context,
-                     Difference{kind, text, placement, ResultOf(first, first_records, kind),
-                                ResultOf(second, second_records, kind), std::move(first_strays),
-                                std::move(second_strays)});
-    }
-    if (fenced) {
-      Restore(c.records[0], c.prepared[0], kind, strayed[0]);
-      Restore(c.records[1], c.prepared[1], kind, strayed[1]);
-    }
-  }
+  for (const ResultKind kind : kKinds) CompareCalls(c, kind, text, placement);
   ++c.compared;
   return true;
 }

@@ -107,11 +107,12 @@ test_bench() {
 # run-clang-tidy) does not know one of its options, which leaves the command
 # line out of the CodeView and changes nothing that is checked: it reads a
 # copy without it.
+#
+# The two passes run at once, each on as many processors as there are, so
+# that neither waits for the other's longest source at its end.
 tidy() {
-  local here=$PWD windows=("$PWD/interface/dll_main.cpp") source pattern
+  local here=$PWD windows=("$PWD/interface/dll_main.cpp") source pattern linux mingw status=0
   renice -n 19 -p "$BASHPID" >/dev/null
-  run-clang-tidy -quiet -p build/fuzz "^$here/(interface|conversions|host|dtshost)/[^/]+\.cpp$" 2>&1 |
-    without_counts || return 1
   mkdir -p "$work/tidy-win32"
   sed 's/ -gno-codeview-command-line//g' build/win32/compile_commands.json \
     >"$work/tidy-win32/compile_commands.json"
@@ -119,7 +120,16 @@ tidy() {
     grep -q '_WIN32' "$source" && windows+=("$here/$source")
   done
   pattern=$(printf '%s|' "${windows[@]}")
-  run-clang-tidy -quiet -p "$work/tidy-win32" "^(${pattern%|})$" 2>&1 | without_counts || return 1
+  run-clang-tidy -quiet -p build/fuzz "^$here/(interface|conversions|host|dtshost)/[^/]+\.cpp$" \
+    >"$work/tidy-linux.log" 2>&1 &
+  linux=$!
+  run-clang-tidy -quiet -p "$work/tidy-win32" "^(${pattern%|})$" >"$work/tidy-mingw.log" 2>&1 &
+  mingw=$!
+  wait "$linux" || status=1
+  wait "$mingw" || status=1
+  without_counts <"$work/tidy-linux.log"
+  without_counts <"$work/tidy-mingw.log"
+  [ "$status" -eq 0 ] || return 1
   echo "clang-tidy: no findings in interface/, conversions/, host/ and dtshost/ (i386 Linux, and the ${#windows[@]} sources with Windows code for mingw)"
 }
 

@@ -150,6 +150,10 @@
 #include <thread>
 #endif
 #if defined(_WIN32)
+// The core of the Windows API, all that a copy calls: the rest of
+// <windows.h> (sockets, COM, the shell) would be most of what each of the
+// seventy copies reads to compile.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <fcntl.h>

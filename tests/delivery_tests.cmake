@@ -155,8 +155,38 @@ foreach(case IN LISTS check_fault_names check_fault_cases)
                    $<TARGET_FILE:dtshost>)
   set_tests_properties(check_faults.${case} PROPERTIES TIMEOUT 300)
 endforeach()
-# The copy that hangs waits out a whole time limit, mostly idle: it starts
-# among the first tests, so that it does not end the run alone.
-if(TEST check_faults.fault_hang)
-  set_tests_properties(check_faults.fault_hang PROPERTIES COST 900)
-endif()
+# The long tests start first, beside the short ones, so that none of them
+# ends the run alone: until CTest has timed a tree's tests once (in
+# CTestCostData.txt, which a fresh tree lacks), it starts those of greater
+# COST first. Each waits out time limits, mostly idle, or walks the whole
+# reference set more than once; its cost is about its seconds on linux32.
+set(long_tests
+    # A 30 s limit, and one of 3 s.
+    check_faults.evaluation_keeps_every_row_before_the_end 35
+    # A 30 s limit.
+    check_faults.fault_hang 34
+    # Three walks, of copies that break a rule of the calling convention.
+    check_faults.compare_counts_a_broken_rule_as_a_difference 25
+    # Two walks of a copy that differs on every text.
+    dtshost.compare_holds_both_copies_to_the_records 23
+    # Two limits of 8 s.
+    check_faults.a_reference_text_that_ends_the_worker_is_named 20
+    # Three walks.
+    dtshost.compare_shows_the_first_differences 13
+    # A limit of 8 s.
+    check_faults.time_limit_option 12
+    # Three whole --check runs.
+    check_faults.the_library_s_streams_are_not_the_tool_s 11
+    # A limit of 8 s.
+    check_faults.compare_names_the_copy_that_ends_it 9
+    # A bound of 8 s.
+    dtshost.compare_shows_its_progress_on_a_terminal 8
+    # A walk.
+    dtshost.compare_compares_the_texts_given_first_and_always 7)
+while(long_tests)
+  list(POP_FRONT long_tests test cost)
+  if(NOT TEST ${test})
+    message(FATAL_ERROR "delivery_tests.cmake: no test ${test} to give a cost")
+  endif()
+  set_tests_properties(${test} PROPERTIES COST ${cost})
+endwhile()

@@ -480,4 +480,39 @@ TEST(FencedCall, FindsNothingInTheReference) {
   EXPECT_EQ(differences, 0u);
 }
 
+// A String call that fills its whole buffer and writes no NUL: no byte of
+// the buffer lies past its result, so nothing there is a stray, and a write
+// just past the buffer is still seen.
+std::int32_t CallFillingTheBuffer(void* context, ResultKind kind, CallRecords& records) {
+  const ResultSource reference = dtshost::ConversionsReference();
+  const std::int32_t status = reference.call(reference.context, kind, records);
+  if (kind == ResultKind::String) {
+    auto* buffer =
+        reinterpret_cast<char*>(static_cast<std::uintptr_t>(host::ReadU32(records.block, kSlot)));
+    std::memset(buffer, 'x', DTSCONV_STRING_BUFFER_SIZE);
+    if (*static_cast<const bool*>(context)) buffer[DTSCONV_STRING_BUFFER_SIZE] = 'x';
+  }
+  return status;
+}
+
+TEST(FencedCall, AResultWithoutANulHasNoBytesPastIt) {
+  for (bool past_the_buffer : {false, true}) {
+    const ResultSource source{CallFillingTheBuffer, &past_the_buffer};
+    std::vector<Difference> found;
+    dtshost::ReferenceWalk fenced;
+    fenced.fenced = true;
+    fenced.context = &found;
+    fenced.differs = [](void* context, const Difference& difference) {
+      static_cast<std::vector<Difference>*>(context)->push_back(difference);
+    };
+    dtshost::CompareOneText(dtshost::ConversionsReference(), source, "2000/01/01 12:34:56.78",
+                            fenced);
+    ASSERT_EQ(found.size(), 1u) << past_the_buffer;
+    EXPECT_EQ(found[0].kind, ResultKind::String);
+    EXPECT_EQ(found[0].second.text, std::string(DTSCONV_STRING_BUFFER_SIZE, 'x'));
+    EXPECT_EQ(found[0].first_strays, "");
+    EXPECT_EQ(found[0].second_strays, past_the_buffer ? "writes next to the host's records" : "");
+  }
+}
+
 }  // namespace

@@ -381,7 +381,8 @@ void SendFrame(char kind, const char* payload, std::size_t size) {
   DWORD written = 0;
   if (size <= sizeof bytes - kFrameHeaderSize) {
     for (std::size_t i = 0; i < size; ++i) bytes[kFrameHeaderSize + i] = payload[i];
-    WriteFile(own_channel, bytes, static_cast<DWORD>(kFrameHeaderSize + size), &written, nullptr);
+    const std::size_t length = kFrameHeaderSize + size;
+    WriteFile(own_channel, bytes, static_cast<DWORD>(length), &written, nullptr);
     return;
   }
   if (!WriteFile(own_channel, bytes, kFrameHeaderSize, &written, nullptr)) return;

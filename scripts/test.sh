@@ -116,8 +116,12 @@ tidy() {
   mkdir -p "$work/tidy-win32"
   sed 's/ -gno-codeview-command-line//g' build/win32/compile_commands.json \
     >"$work/tidy-win32/compile_commands.json"
+  # The sources with Windows code: those that test _WIN32, and those that
+  # only the Windows trees compile, named for the system.
   for source in host/*.cpp dtshost/*.cpp; do
-    grep -q '_WIN32' "$source" && windows+=("$here/$source")
+    if grep -q '_WIN32' "$source" || [[ $source == *_windows.cpp ]]; then
+      windows+=("$here/$source")
+    fi
   done
   pattern=$(printf '%s|' "${windows[@]}")
   run-clang-tidy -quiet -p build/fuzz "^$here/(interface|conversions|host|dtshost)/[^/]+\.cpp$" \

@@ -403,6 +403,7 @@ struct Relay {
   std::vector<TableColumn> columns;
   std::unique_ptr<TableWriter> table;
   bool widths_given = false;  // to the worker, which lays out the rows from then on
+  RingReader rows{};          // where the tool is in the ring of rows
   // --compare's progress, shown only when standard error is a terminal:
   // the characters of the progress line now on it.
   bool terminal = StandardErrorIsATerminal();
@@ -468,7 +469,7 @@ bool TakeRowsFrom(void* context, RowRing* rows, bool flush) {
   if (relay->table == nullptr) return false;
   bool took = false;
   TakeRows(
-      rows, relay->columns.size(),
+      rows, &relay->rows, relay->columns.size(),
       [relay, &took](const std::string_view* cells, const bool* plain) {
         relay->table->AddRow(cells, plain);
         took = true;

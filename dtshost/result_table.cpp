@@ -81,6 +81,15 @@ char* WriteEscaped(std::string_view cell, char* at) {
 
 char* WriteQuotedCsvCell(std::string_view cell, char* at) {
   *at++ = '"';
+  // Most cells in quotes have a comma or a space at an end, and no quote:
+  // copied at once, and written byte by byte, over the copy, only when a
+  // quote is there to double.
+  const auto quote = [](__m128i bytes) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')); };
+  if (!CopyRunMarked(cell.data(), cell.size(), at, quote)) {
+    at += cell.size();
+    *at++ = '"';
+    return at;
+  }
   for (const char c : cell) {
     if (c == '"') *at++ = '"';
     *at++ = c;

@@ -5,8 +5,11 @@
 // library then ends the worker at once, by any means: nothing of it waits
 // in the worker's own memory. A row is a record: its size (four bytes,
 // the whole record, a multiple of four), then each cell as its length (two
-// bytes), whether it is plain (one byte) and its bytes. A record never
-// runs past the ring's end: kWrapped there sends the reader to its start.
+// bytes), whether it is plain (one byte) and its bytes. Rows that the
+// worker wrote out itself go as one record of bytes, which grows as long as
+// row follows row: the tool copies them in one block, not row by row. A
+// record never runs past the ring's end: kWrapped there sends the reader to
+// its start.
 #pragma once
 
 #include <atomic>
@@ -72,10 +75,34 @@ struct RingWriter {
   std::uint32_t written;
   std::uint32_t consumed;
   std::uint32_t capacity;  // a power of two, as the worker checked when it mapped the ring
+  // The record of written rows that the next one may join (PutWrittenRow):
+  // where it starts, counted as `written` is, and its bytes; none while
+  // `run_open` is false.
+  bool run_open = false;
+  std::uint32_t run_at = 0;
+  std::uint32_t run_bytes = 0;
 };
 
 inline RingWriter StartWriting(RowRing* ring) {
   return {ring, ring->written, ring->consumed, ring->capacity};
+}
+
+// The first word of a record of written rows, which one side writes while
+// the other may read it: whole, in one access, never torn.
+inline void StoreHead(char* at, std::uint32_t head) {
+  std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(at))
+      .store(head, std::memory_order_relaxed);
+}
+inline std::uint32_t LoadHead(const char* at) {
+  return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(const_cast<char*>(at)))
+      .load(std::memory_order_relaxed);
+}
+
+// The next record starts on a multiple of four bytes: a record of written
+// rows ends where its last row does, and the one after it, if any, follows
+// it on the next multiple.
+inline std::uint32_t RecordStart(std::uint32_t end) {
+  return (end + 3) & ~std::uint32_t{3};
 }
 
 // In the tool: gives the worker the `count` widths of an aligned table's
@@ -113,6 +140,11 @@ inline bool RingEmpty(RingWriter* writer) {
 inline char* RecordRoom(RingWriter* writer, std::size_t need, std::size_t* skip) {
   const std::size_t kRingBytes = writer->capacity;
   char* const bytes = RingBytes(writer->ring);
+  // A new record ends the written rows' record before it, if any.
+  if (writer->run_open) {
+    writer->run_open = false;
+    writer->written = RecordStart(writer->written);
+  }
   const std::uint32_t written = writer->written;
   const std::size_t at = written & (kRingBytes - 1);
   *skip = at + need > kRingBytes ? kRingBytes - at : 0;
@@ -167,36 +199,78 @@ struct RecordCells {
   static char* Finish(char* at) { return at; }
 };
 
-// A row that the worker wrote out itself, as the tool would have, so that
-// the tool copies its bytes and lays out nothing: its record's first word
-// is kWrittenRow and the bytes' count, then the bytes, padded to a
-// multiple of four. For rows whose layout does not depend on the rows
-// before them: CSV.
+// Rows that the worker wrote out itself, as the tool would have, so that
+// the tool copies their bytes and lays out nothing: their record's first
+// word is kWrittenRow and the bytes' count, then the bytes. For rows whose
+// layout does not depend on the rows before them: CSV, and an aligned
+// table once its widths are given. Each row that follows joins the record,
+// its count raised before the row is published; the record ends where a
+// row does not fit before the ring's end, in the ring's room or in a
+// quarter of the ring, or where a record of another kind follows. The tool
+// copies a record's bytes as they come, and knows that the record ended
+// when bytes were published past it; until then it gives back no room
+// from the record's first word on, which it reads again, and which the
+// worker would otherwise write anew once round the ring. A record is kept
+// to a quarter of the ring so that the room before it, all given back,
+// holds the record that ends it.
 inline constexpr std::uint32_t kWrittenRow = 0x80000000;
-inline constexpr std::size_t WrittenRecordSize(std::size_t bytes) {
-  return (4 + bytes + 3) & ~std::size_t{3};
-}
 
 // In the worker: puts a row of at most `room` bytes, which write(at) writes
-// from `at` on, returning their end; false as PutRow.
+// from `at` on, returning their end; false when the ring has no room for it
+// now or never will.
 template <typename Write>
 inline bool PutWrittenRow(RingWriter* writer, std::size_t room, Write write) {
+  char* const bytes = RingBytes(writer->ring);
+  // Where the record's bytes end, from its start: `written` masked would
+  // be 0 for a record that reaches the ring's end.
+  const std::size_t run = writer->run_at & (writer->capacity - 1);
+  const std::size_t at = run + 4 + writer->run_bytes;
+  if (writer->run_open && at + room <= writer->capacity &&
+      writer->run_bytes + room <= writer->capacity / 4) {
+    bool fits =
+        static_cast<std::uint32_t>(writer->written - writer->consumed) + room <= writer->capacity;
+    if (!fits) {
+      writer->consumed = writer->ring->consumed;
+      fits =
+          static_cast<std::uint32_t>(writer->written - writer->consumed) + room <= writer->capacity;
+    }
+    if (fits) {
+      const auto size = static_cast<std::uint32_t>(write(bytes + at) - (bytes + at));
+      writer->run_bytes += size;
+      StoreHead(bytes + run, kWrittenRow | writer->run_bytes);
+      PublishRecord(writer, 0, size);
+      return true;
+    }
+  }
   std::size_t skip = 0;
-  char* const record = RecordRoom(writer, WrittenRecordSize(room), &skip);
+  char* const record = RecordRoom(writer, RecordStart(static_cast<std::uint32_t>(4 + room)), &skip);
   if (record == nullptr) return false;
   const auto size = static_cast<std::uint32_t>(write(record + 4) - (record + 4));
-  const std::uint32_t head = kWrittenRow | size;
-  std::memcpy(record, &head, 4);
-  PublishRecord(writer, skip, WrittenRecordSize(size));
+  StoreHead(record, kWrittenRow | size);
+  writer->run_open = true;
+  writer->run_at = static_cast<std::uint32_t>(writer->written + skip);
+  writer->run_bytes = size;
+  PublishRecord(writer, skip, 4 + size);
   return true;
 }
 
+// The tool's own note of where it is in the ring, kept from one taking to
+// the next: inside a record of written rows, which may yet grow, or not.
+struct RingReader {
+  bool in_run = false;
+  std::uint32_t run_at = 0;  // the record's start, counted as `written` is
+  std::uint32_t taken = 0;   // and the bytes taken up to, counted so too
+};
+
 // In the tool: hands each row put so far to on_row(cells, plain), `count`
-// cells each, or, for a row written out, to on_written(bytes), and frees its room. A record that
-// does not make sense (the library may write anywhere in the worker) ends the taking: what came
-// before it is kept.
+// cells each, or, for rows written out, their bytes so far to
+// on_written(bytes), and frees their room; `reader` is where the last
+// taking left off. A record that does not make sense (the library may
+// write anywhere in the worker) ends the taking: what came before it is
+// kept.
 template <typename OnRow, typename OnWritten>
-void TakeRows(RowRing* ring, std::size_t count, OnRow on_row, OnWritten on_written) {
+void TakeRows(RowRing* ring, RingReader* reader, std::size_t count, OnRow on_row,
+              OnWritten on_written) {
   // A row's cells: on the stack for a row as long as any that the tool
   // evaluates with each function once.
   constexpr std::size_t kCellsOnStack = 16;
@@ -211,13 +285,41 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row, OnWritten on_writt
   if (!RingCapacityUsable(kRingBytes)) return;
   // The counts are read and written once a batch, not once a row: the
   // worker writes its count on every row.
-  std::uint32_t consumed = ring->consumed;
-  const auto give_back = [ring, &consumed] { ring->consumed = consumed; };
+  std::uint32_t consumed = reader->in_run ? reader->taken : ring->consumed;
+  const auto give_back = [ring, reader, &consumed] {
+    reader->taken = consumed;
+    ring->consumed = reader->in_run ? reader->run_at : consumed;
+  };
   for (;;) {
     const std::uint32_t written = ring->written;
     std::atomic_thread_fence(std::memory_order_acquire);
     if (consumed == written) return give_back();
     while (consumed != written) {
+      if (reader->in_run) {
+        // The record's count is read after `written`, so it holds at
+        // least the bytes published: those past them are for a later
+        // taking, and none past where the tool is, while bytes were
+        // published after it, says that the record ended there.
+        const std::size_t run = reader->run_at & (kRingBytes - 1);
+        const std::uint32_t head = LoadHead(bytes + run);
+        const std::uint32_t length = head & ~kWrittenRow;
+        const auto taken = static_cast<std::uint32_t>(consumed - reader->run_at - 4);
+        if ((head & kWrittenRow) == 0 || length > kRingBytes - run - 4 || length < taken) {
+          return give_back();
+        }
+        const std::uint32_t left = written - consumed;
+        if (length == taken) {
+          reader->in_run = false;
+          const std::uint32_t next = RecordStart(consumed);
+          if (next - consumed >= left) return give_back();
+          consumed = next;
+          continue;
+        }
+        const std::uint32_t now = length - taken < left ? length - taken : left;
+        on_written(std::string_view(bytes + run + 4 + taken, now));
+        consumed = static_cast<std::uint32_t>(consumed + now);
+        continue;
+      }
       const std::size_t at = consumed & (kRingBytes - 1);
       std::uint32_t size = 0;
       std::memcpy(&size, bytes + at, 4);
@@ -226,13 +328,10 @@ void TakeRows(RowRing* ring, std::size_t count, OnRow on_row, OnWritten on_writt
         continue;
       }
       if ((size & kWrittenRow) != 0) {
-        const std::size_t length = size & ~kWrittenRow;
-        const std::size_t whole = WrittenRecordSize(length);
-        if (whole > kRingBytes - at || whole > static_cast<std::uint32_t>(written - consumed)) {
-          return give_back();
-        }
-        on_written(std::string_view(bytes + at + 4, length));
-        consumed = static_cast<std::uint32_t>(consumed + whole);
+        if (static_cast<std::uint32_t>(written - consumed) < 4) return give_back();
+        reader->in_run = true;
+        reader->run_at = consumed;
+        consumed = static_cast<std::uint32_t>(consumed + 4);
         continue;
       }
       if (size < 4 || size % 4 != 0 || size > kRingBytes - at ||

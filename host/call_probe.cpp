@@ -133,8 +133,9 @@ extern "C" void ProbeRefuses(std::uint32_t count) {
 
 // The common case, every rule kept, costs the fewest instructions: it is
 // tested on the registers as they are, with no call, the x87 state by its
-// control word and, with FXAM, its top register's and the one below its
-// being empty and the stack's top where it was, and nothing is stored; only a broken rule
+// control word and, with FXAM and FLD1, its top register's and the one
+// below its being empty and the stack's top where it was, and nothing is
+// stored; only a broken rule
 // stores them all, at 6 or 7, with the whole x87 environment, for the
 // caller to judge. The frame comes in EAX (regparm); the callee's result
 // goes back in EAX, and whether a rule was broken in EDX, as a 64-bit value
@@ -160,10 +161,15 @@ asm(DTS_PROBE_FRAME_WORD
     "  fnstcw 76(%eax)\n"
     "  fnstsw 78(%eax)\n"
     "  andw $0x3800, 78(%eax)\n"  // the x87 stack's top alone
-    // ST(0) and ST(7) empty (C3 and C0 set, C2 clear) and the top where it
-    // was, as FXAM's two status words give them side by side.
+    // The two status words that the x87 state is tested by, side by side:
+    // FXAM's, ST(0) empty (C3 and C0 set, C2 clear) and the top where it
+    // was, then FLD1's, no stack overflow (C1 clear) and the top one below.
     "  movzwl 78(%eax), %edx\n"
-    "  orl $0x41004100, %edx\n"
+    "  leal 0x3800(%edx), %ebx\n"
+    "  andl $0x3800, %ebx\n"
+    "  shll $16, %ebx\n"
+    "  orl %ebx, %edx\n"
+    "  orl $0x4100, %edx\n"
     "  movl %edx, 128(%eax)\n"
     "  shll 124(%eax)\n"  // 1, taken once, becomes 2; 0 stays 0
     "0:" DTS_PROBE_STORE_FRAME
@@ -215,39 +221,31 @@ asm(DTS_PROBE_FRAME_WORD
     // The x87 state, in the frame's EAX and ESP fields, which only a
     // broken rule fills: the control word, then the status word with
     // FXAM's verdict on ST(0) in C3, C2 and C0 (1, 0, 1: empty) and the
-    // stack's top, which must be where it was; then FXAM's verdict on
-    // ST(7), the register that a push fills first: a value pushed and then
-    // hidden with FINCSTP leaves the top where it was and ST(0) empty.
-    // Each is stored before the next instruction that changes the flags
-    // (FINCSTP leaves C3, C2 and C0 undefined), and all of them, and MXCSR,
-    // before any is tested, so that the slow stores overlap. ST(7) comes to
-    // the top by seven FINCSTP, not by FDECSTP, which valgrind does not know
-    // (callgrind counts the tool's instructions).
+    // stack's top, which must be where it was; then whether ST(7), the
+    // register that a push fills first, is empty too, which FLD1 tells by
+    // C1, set by a push onto a full register (a value pushed and then
+    // hidden with FINCSTP leaves the top where it was and ST(0) empty).
+    // Both status words, and MXCSR, are stored before any is tested, so
+    // that the slow stores overlap; FLD1's value is popped once all is
+    // found kept, and on the broken path unless it overflowed.
     "  fnstcw 20(%ecx)\n"
     "  fxam\n"
     "  fnstsw 16(%ecx)\n"
-    "  fincstp\n"
-    "  fincstp\n"
-    "  fincstp\n"
-    "  fincstp\n"
-    "  fincstp\n"
-    "  fincstp\n"
-    "  fincstp\n"
-    "  fxam\n"
+    "  fld1\n"
     "  fnstsw 18(%ecx)\n"
-    "  fincstp\n"
     "  stmxcsr 48(%ecx)\n"
     "  movzwl 20(%ecx), %edx\n"
     "  cmpw 76(%ecx), %dx\n"
     "  jne 7f\n"
-    "  movl 16(%ecx), %edx\n"  // both status words: C3, C2, C0 and ST(0)'s top
-    "  andl $0x45007D00, %edx\n"
+    "  movl 16(%ecx), %edx\n"  // both status words: C3, C2, C0, C1 and the tops
+    "  andl $0x3A007D00, %edx\n"
     "  cmpl 128(%ecx), %edx\n"
     "  jne 7f\n"
     "  movl 48(%ecx), %edx\n"  // MXCSR but its sticky flags
     "  xorl 72(%ecx), %edx\n"
     "  testl $-64, %edx\n"
     "  jnz 7f\n"
+    "  fstp %st(0)\n"
     "  movl 52(%ecx), %ebx\n"
     "  movl 56(%ecx), %esi\n"
     "  movl 60(%ecx), %edi\n"
@@ -272,8 +270,14 @@ asm(DTS_PROBE_FRAME_WORD
     "  cld\n"
     "  jmp 9f\n"
     // The floating-point state broken: the registers, the stack and the
-    // flags were as they should be.
-    "7:movl %eax, 16(%ecx)\n"
+    // flags were as they should be. FLD1's value goes unless it found
+    // ST(7) full: then the register stays full and the top moved, as the
+    // whole environment below shows; popping it would empty the register
+    // and, were the invalid-operation exception unmasked, raise it.
+    "7:testb $0x02, 19(%ecx)\n"
+    "  jnz 10f\n"
+    "  fstp %st(0)\n"
+    "10:movl %eax, 16(%ecx)\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EBX) ", 28(%ecx)\n"
     "  movl $" DTS_VALUE(DTS_PROBE_ESI) ", 32(%ecx)\n"
     "  movl $" DTS_VALUE(DTS_PROBE_EDI) ", 36(%ecx)\n"

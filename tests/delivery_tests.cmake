@@ -26,6 +26,8 @@ dts_add_test(check_worker_test check_worker_test.cpp)
 target_link_libraries(check_worker_test PRIVATE dtshost_parts)
 dts_add_test(worker_end_test worker_end_test.cpp)
 target_link_libraries(worker_end_test PRIVATE dtshost_parts)
+dts_add_test(row_ring_test row_ring_test.cpp)
+target_link_libraries(row_ring_test PRIVATE dtshost_parts)
 
 # Copies of the library with one fault each, which dtshost --check must
 # find: broken_FAULT.dll, or broken_FAULT.so, beside dtshost. On Windows each

@@ -88,14 +88,13 @@ inline RingWriter StartWriting(RowRing* ring) {
 }
 
 // The first word of a record of written rows, which one side writes while
-// the other may read it: whole, in one access, never torn.
+// the other may read it: whole, in one access, never torn, as the ring's
+// counts are (a record starts on a multiple of four bytes).
 inline void StoreHead(char* at, std::uint32_t head) {
-  std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(at))
-      .store(head, std::memory_order_relaxed);
+  *reinterpret_cast<volatile std::uint32_t*>(at) = head;
 }
 inline std::uint32_t LoadHead(const char* at) {
-  return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(const_cast<char*>(at)))
-      .load(std::memory_order_relaxed);
+  return *reinterpret_cast<const volatile std::uint32_t*>(at);
 }
 
 // The next record starts on a multiple of four bytes: a record of written

@@ -431,11 +431,8 @@ std::int32_t CallStraying(void* context, ResultKind kind, CallRecords& records) 
   return status;
 }
 
-class FencedCall : public testing::TestWithParam<Stray> {};
-
-TEST_P(FencedCall, FindsTheStrayWrite) {
-  const Stray& stray = GetParam();
-  const ResultSource source{CallStraying, const_cast<Stray*>(&stray)};
+// What a fenced comparison of the reference with `source` finds on one text.
+std::vector<Difference> FencedDifferences(const ResultSource& source) {
   std::vector<Difference> found;
   dtshost::ReferenceWalk fenced;
   fenced.fenced = true;
@@ -445,6 +442,15 @@ TEST_P(FencedCall, FindsTheStrayWrite) {
   };
   dtshost::CompareOneText(dtshost::ConversionsReference(), source, "2000/01/01 12:34:56.78",
                           fenced);
+  return found;
+}
+
+class FencedCall : public testing::TestWithParam<Stray> {};
+
+TEST_P(FencedCall, FindsTheStrayWrite) {
+  const Stray& stray = GetParam();
+  const ResultSource source{CallStraying, const_cast<Stray*>(&stray)};
+  const std::vector<Difference> found = FencedDifferences(source);
   ASSERT_EQ(found.size(), 1u) << stray.what;
   EXPECT_EQ(found[0].kind, stray.kind);
   EXPECT_EQ(found[0].first_strays, "");
@@ -498,15 +504,7 @@ std::int32_t CallFillingTheBuffer(void* context, ResultKind kind, CallRecords& r
 TEST(FencedCall, AResultWithoutANulHasNoBytesPastIt) {
   for (bool past_the_buffer : {false, true}) {
     const ResultSource source{CallFillingTheBuffer, &past_the_buffer};
-    std::vector<Difference> found;
-    dtshost::ReferenceWalk fenced;
-    fenced.fenced = true;
-    fenced.context = &found;
-    fenced.differs = [](void* context, const Difference& difference) {
-      static_cast<std::vector<Difference>*>(context)->push_back(difference);
-    };
-    dtshost::CompareOneText(dtshost::ConversionsReference(), source, "2000/01/01 12:34:56.78",
-                            fenced);
+    const std::vector<Difference> found = FencedDifferences(source);
     ASSERT_EQ(found.size(), 1u) << past_the_buffer;
     EXPECT_EQ(found[0].kind, ResultKind::String);
     EXPECT_EQ(found[0].second.text, std::string(DTSCONV_STRING_BUFFER_SIZE, 'x'));

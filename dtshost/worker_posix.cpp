@@ -175,8 +175,16 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
       memory < 0 || ftruncate(memory, static_cast<off_t>(SharedBytes(ring))) != 0
           ? MAP_FAILED
           : mmap(nullptr, SharedBytes(ring), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+  // The ends that the worker is given, each moved clear of the numbers it
+  // is given them under, or closed; a success leaves errno as it was.
+  const auto moved = [&channel, &output, &answers] {
+    channel[1] = Above(channel[1]);
+    output[1] = Above(output[1]);
+    answers[0] = Above(answers[0]);
+    return channel[1] >= 0 && output[1] >= 0 && answers[0] >= 0;
+  };
   if (mapped == MAP_FAILED || pipe2(channel, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 ||
-      pipe2(answers, O_CLOEXEC) != 0) {
+      pipe2(answers, O_CLOEXEC) != 0 || !moved()) {
     *error = static_cast<unsigned long>(errno);
     if (mapped != MAP_FAILED) munmap(mapped, SharedBytes(ring));
     for (const int fd :
@@ -189,20 +197,6 @@ StartedWorker* StartWorkerProcess(const std::vector<std::string>& arguments, boo
   worker->watch = static_cast<WorkerWatch*>(mapped);
   worker->ring = ring;
   worker->watch->rows.capacity = static_cast<std::uint32_t>(ring);
-  // Each moved or closed; a success leaves errno as it was.
-  channel[1] = Above(channel[1]);
-  output[1] = Above(output[1]);
-  answers[0] = Above(answers[0]);
-  if (channel[1] < 0 || output[1] < 0 || answers[0] < 0) {
-    *error = static_cast<unsigned long>(errno);
-    for (const int fd :
-         {memory, channel[0], channel[1], output[0], output[1], answers[0], answers[1]}) {
-      if (fd >= 0) close(fd);
-    }
-    munmap(mapped, SharedBytes(ring));
-    delete worker;
-    return nullptr;
-  }
   std::vector<std::string> words = {
       "dtshost", kWorkerProcessOption,
       std::to_string(kChannelDescriptor) + "," + std::to_string(kWatchDescriptor) + "," +

@@ -23,15 +23,20 @@ fail() {
   failures=$((failures + 1))
 }
 
-# run ARGS...: the tool, at most 120 s, its standard output in $work/out
-# and its standard error in $work/err, each at most 128 KiB (ulimit -f
-# counts blocks of 1024 bytes in bash), CR LF read as LF; the exit status
-# in $status.
-run() {
+# bounded ARGS...: the tool, at most 180 s, its standard output in
+# $work/out and its standard error in $work/err, each at most 128 KiB
+# (ulimit -f counts blocks of 1024 bytes in bash); a process of its own,
+# timeout's, where the limit is set.
+bounded() {
   (
     ulimit -f 128
-    timeout 180 "${tool[@]}" "$@" >"$work/out" 2>"$work/err"
+    exec timeout 180 "${tool[@]}" "$@" >"$work/out" 2>"$work/err"
   )
+}
+
+# run ARGS...: bounded, CR LF read as LF; the exit status in $status.
+run() {
+  bounded "$@"
   status=$?
   sed -i 's/\r$//' "$work/out" "$work/err"
 }
@@ -435,18 +440,15 @@ dtshost: the library wrote: @ x'
 # still in the pipe.
 case_every_word_of_a_library_that_ends_is_shown() {
   if [ "$system" = linux ]; then
-    (
-      ulimit -f 128
-      timeout 180 "${tool[@]}" --dll "$(broken loud_exit)" -f DTSToDate "2000/01/01 12:34:56.78" \
-        >"$work/out" 2>"$work/err" &
-      local bound=$! pid
-      sleep 0.5
-      pid=$(pgrep -P "$bound")
-      kill -s STOP "$pid"
-      sleep 2
-      kill -s CONT "$pid"
-      wait "$bound"
-    )
+    bounded --dll "$(broken loud_exit)" -f DTSToDate "2000/01/01 12:34:56.78" &
+    local bound=$! pid
+    sleep 0.5
+    # The job is bounded's shell; its child is timeout, and timeout's the tool.
+    pid=$(pgrep -P "$(pgrep -P "$bound")")
+    kill -s STOP "$pid"
+    sleep 2
+    kill -s CONT "$pid"
+    wait "$bound"
     status=$?
   else
     run --dll "$(broken loud_exit)" -f DTSToDate "2000/01/01 12:34:56.78"
